@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/handle.h"
+#include "engine/core/sequence.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class Scene;
+class TypeInfo;
+struct Contact;
+class Collider;
+
+// Base of every component. Hooks run only while the component is enabled and its object is
+// active in the hierarchy; see Scene for the order of a frame.
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  SceneObject& gameObject() const { return *object_; }
+  SceneObject& object() const { return *object_; }
+  Transform& transform() const;
+  Scene& scene() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an active object, created and not being destroyed.
+  bool isActiveAndEnabled() const;
+  bool IsDestroyed() const { return destroyed_; }
+
+  // The registry entry this component was made from; null for types made outside the registry.
+  const TypeInfo* typeInfo() const { return typeInfo_; }
+  // Registered type name, or "" when unregistered.
+  const std::string& TypeName() const;
+
+  // Runs the sequence until its first wait; afterwards the scene resumes it after each wait.
+  // It ends when this component is destroyed or the scene is unloaded.
+  void StartSequence(Sequence sequence);
+  // Ends every sequence this component started.
+  void StopAllSequences();
+
+  // Lifecycle hooks.
+  virtual void OnCreate() {}
+  virtual void OnStart() {}
+  virtual void OnFrame() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnAfterFrame() {}
+  virtual void OnContact(const Contact&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  SceneObject* object_ = nullptr;
+  const TypeInfo* typeInfo_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;    // OnCreate has run
+  bool started_ = false;    // OnStart has run
+  bool live_ = false;       // between OnEnable and OnDisable
+  bool destroyed_ = false;  // queued for destruction or being destroyed
+};
+
+}  // namespace engine

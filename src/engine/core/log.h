@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+
+// The one log of the process. Lines go to stderr at or above the print level and to every
+// capture, so a test or the trace can read what was written without parsing stderr.
+class Log {
+ public:
+  struct Line {
+    LogLevel level;
+    std::string text;
+  };
+
+  static void Write(LogLevel level, std::string_view text);
+  static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
+  static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+  static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+  static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+  // Lines below this level are not printed (they still reach captures).
+  static void SetPrintLevel(LogLevel level);
+  static LogLevel PrintLevel();
+
+  static const char* LevelName(LogLevel level);
+};
+
+// Collects every line written while it lives; captures nest.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  const std::vector<Log::Line>& Lines() const { return lines_; }
+  // Lines taken since the last call, then forgotten.
+  std::vector<Log::Line> Take();
+  bool Contains(std::string_view text) const;
+  int Count(std::string_view text) const;
+
+ private:
+  friend class Log;
+  std::vector<Log::Line> lines_;
+};
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/sequence.h"
+
+namespace engine {
+
+class Scene;
+
+// A per-scene service that takes part in the frame (the physics world, the UI's pointer routing).
+// Made on first use with Scene::GetSystem<T>() and destroyed after every object of the scene.
+class SceneSystem {
+ public:
+  virtual ~SceneSystem() = default;
+  // Frame step 2: platform input reaches the UI.
+  virtual void DeliverInput() {}
+  // Frame step 3, once per fixed step, after every OnPhysicsStep: world step and its reports.
+  virtual void PhysicsStep(float /*dt*/) {}
+};
+
+// Owns a tree of scene objects and runs their components. One frame, in order:
+//  1. time (frame step capped at 0.1 s, times the time scale); 2. input to the UI;
+//  3. fixed physics steps (every OnPhysicsStep, world step, reports); 4. every OnFrame;
+//  5. timed sequences whose wait is over; 6. every OnAfterFrame; 7. deferred destroys.
+// Each phase walks a snapshot: a component added during a walk joins the next phase, one
+// destroyed during it is skipped. OnStart runs before a component's first phase.
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // --- building ---
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // A template lives outside the scene tree: never active, never run, only copied.
+  SceneObject& CreateTemplate(std::string name, Transform* parent = nullptr);
+  bool IsTemplate(const SceneObject& object) const;
+
+  // Copies an object and its subtree (a template or a live object) with every registered field
+  // of its components; references into the copied subtree point at the copies.
+  SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
+  SceneObject& Instantiate(const SceneObject& original, const glm::vec3& position,
+                           const glm::quat& rotation, Transform* parent = nullptr);
+
+  // Removes the object (and its subtree) at the end of this frame, or once `delay` seconds of
+  // game time have passed.
+  void Destroy(SceneObject& object, float delay = 0);
+  void Destroy(Component& component);
+
+  // --- looking up ---
+  const std::vector<SceneObject*>& roots() const { return roots_; }
+  const std::vector<SceneObject*>& templateRoots() const { return templateRoots_; }
+  // "a/b/c" from the roots; "#name/..." from the templates. Null when nothing matches.
+  SceneObject* Find(std::string_view path) const;
+  // Every object of the tree, parents before children, in child order.
+  void ForEachObject(const std::function<void(SceneObject&)>& visit) const;
+  // Every component not being destroyed, in object order then component order.
+  std::vector<Component*> AllComponents() const;
+  template <class T>
+  T* FindComponent() const {
+    for (Component* c : components_) {
+      if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroyed() && c->isActiveAndEnabled())
+        return t;
+    }
+    return nullptr;
+  }
+
+  // --- running ---
+  // Runs OnCreate and OnEnable of every enabled component on an active object (a loaded scene
+  // calls this once, after every object and reference is in place).
+  void Awake();
+  bool IsAwake() const { return awake_; }
+  void RunFrame(float realDeltaSeconds);
+  // RunFrame in two halves, for runners that feed input once the frame's time is known.
+  void BeginFrame(float realDeltaSeconds);
+  void EndFrame();
+
+  // Reload of the active scene, carried out by the runtime after the frame.
+  void RequestReload() { reloadRequested_ = true; }
+  bool ReloadRequested() const { return reloadRequested_; }
+  // The file this scene was loaded from ("" when built in code).
+  const std::string& sourcePath() const { return sourcePath_; }
+  void SetSourcePath(std::string path) { sourcePath_ = std::move(path); }
+
+  template <class T>
+  T& GetSystem() {
+    auto it = systemIndex_.find(std::type_index(typeid(T)));
+    if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
+    systems_.push_back(std::make_unique<T>(*this));
+    systemIndex_.emplace(std::type_index(typeid(T)), systems_.size() - 1);
+    return static_cast<T&>(*systems_.back());
+  }
+  template <class T>
+  T* FindSystem() const {
+    auto it = systemIndex_.find(std::type_index(typeid(T)));
+    return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
+  }
+
+  // The scene whose frame or load is running now (components reach it without a pointer).
+  static Scene* Current() { return s_current; }
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend struct Wait;
+
+  struct SequenceEntry {
+    Handle<Component> owner;
+    Sequence sequence;
+  };
+  struct PendingDestroy {
+    Handle<SceneObject> object;
+    Handle<Component> component;
+    double dueTime;
+  };
+
+  SceneObject& NewObject(std::string name, Transform* parent, bool isTemplate);
+  void Register(Component& component);
+  void ComponentActivated(Component& component);
+  void ComponentDeactivated(Component& component);
+  void StartSequence(Component& owner, Sequence sequence);
+  void StopSequences(const Component& owner);
+  void RunPendingStarts();
+  template <class Hook>
+  void Walk(Hook hook);
+  void ResumeSequences();
+  void ProcessDestroys();
+  void DestroyNow(SceneObject& object);
+  void DestroyComponentNow(Component& component);
+  void DetachFromParent(SceneObject& object);
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;  // every object, templates included
+  std::vector<SceneObject*> roots_;
+  std::vector<SceneObject*> templateRoots_;
+  std::vector<Component*> components_;  // every live-tree component, in registration order
+  std::vector<Component*> pendingStarts_;
+  std::vector<Component*> walk_;  // reused snapshot buffer
+  std::vector<SequenceEntry> sequences_;
+  std::vector<PendingDestroy> destroys_;
+  std::vector<std::unique_ptr<SceneSystem>> systems_;
+  std::unordered_map<std::type_index, std::size_t> systemIndex_;
+  float physicsAccumulator_ = 0;
+  bool awake_ = false;
+  bool reloadRequested_ = false;
+  bool structureChanged_ = false;
+  std::string sourcePath_;
+
+  static inline Scene* s_current = nullptr;
+};
+
+}  // namespace engine

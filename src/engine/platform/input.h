@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class Scene;
+
+// A pointer event from the platform: mouse button 1 is pointer 0, each touch finger has its own
+// id; positions in pixels from the lower-left corner of the screen.
+struct PointerEvent {
+  enum class Kind { Down, Drag, Up };
+  Kind kind = Kind::Down;
+  int pointerId = 0;
+  glm::vec2 position{0.0f};
+};
+
+// Platform input: the window loop or a touch script queues events; frame step 2 hands them to
+// the UI and updates the polled state.
+class Input {
+ public:
+  static void QueuePointer(const PointerEvent& event);
+  static void QueueKey(const std::string& name);
+
+  // Polled state of the primary pointer (pointer 0) and the keyboard, as of this frame.
+  static bool PointerHeld();
+  static bool PointerPressedThisFrame();
+  static bool PointerReleasedThisFrame();
+  static glm::vec2 PointerPosition();
+  static bool KeyPressedThisFrame(const std::string& name);
+
+  // Drops everything queued and polled (tests, scene reload keeps it).
+  static void Reset();
+};
+
+// Frame step 2: takes the queued events, updates the polled state and routes pointer events to
+// the scene's UI. Called by Scene.
+void DeliverPlatformInput(Scene& scene);
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#include "engine/render/camera.h"
+
+#include "engine/core/scene.h"
+#include "engine/platform/screen.h"
+
+namespace engine {
+
+float Camera::aspect() const { return Screen::aspect(); }
+
+Camera* Camera::Main() {
+  Scene* scene = Scene::Current();
+  if (!scene) return nullptr;
+  Camera* first = nullptr;
+  for (Component* c : scene->AllComponents()) {
+    auto* cam = dynamic_cast<Camera*>(c);
+    if (!cam || !cam->isActiveAndEnabled()) continue;
+    if (cam->object().CompareTag("MainCamera")) return cam;
+    if (!first) first = cam;
+  }
+  return first;
+}
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#include "engine/render/camera.h"
+#include "engine/scene/type_registration.h"
+
+namespace engine {
+
+void RegisterRenderTypes(Registry& r) {
+  r.Add<Camera>("Camera")
+      .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClip", &Camera::nearClip)
+      .Field("farClip", &Camera::farClip)
+      .Field("backgroundColor", &Camera::backgroundColor);
+}
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/scene/registry.h"
+
+namespace engine {
+
+// Each module registers its component types here; RegisterEngineTypes calls them all once.
+void RegisterPhysicsTypes(Registry& registry);
+void RegisterUiTypes(Registry& registry);
+void RegisterRenderTypes(Registry& registry);
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "game/game_types.h"
+
+namespace Mirthwell {
+
+void RegisterEventTypes(engine::Registry&) {}
+
+}  // namespace Mirthwell

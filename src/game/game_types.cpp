@@ -1,0 +1,15 @@
+#include "game/game_types.h"
+
+namespace Mirthwell {
+
+void RegisterGameTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  engine::RegisterEngineTypes();
+  engine::Registry& r = engine::Registry::Global();
+  RegisterEventTypes(r);
+  Input::RegisterInputTypes(r);
+}
+
+}  // namespace Mirthwell

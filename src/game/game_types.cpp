@@ -4,7 +4,8 @@ namespace Mirthwell {
 
 void RegisterGameTypes() {
   static bool done = false;
-  if (done) return;
+  if (done)
+    return;
   done = true;
   engine::RegisterEngineTypes();
   engine::Registry& r = engine::Registry::Global();

@@ -20,7 +20,8 @@ Object::~Object() {
   Slot& s = t.slots[slot_];
   s.object = nullptr;
   // Generation 0 marks "never set" in handles, so skip it on wrap-around.
-  if (++s.generation == 0) s.generation = 1;
+  if (++s.generation == 0)
+    s.generation = 1;
   t.free.push_back(slot_);
 }
 

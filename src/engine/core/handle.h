@@ -21,7 +21,8 @@ class Object {
 
   static Object* Lookup(uint32_t slot, uint32_t generation) {
     const std::vector<Slot>& slots = Table().slots;
-    if (slot >= slots.size()) return nullptr;
+    if (slot >= slots.size())
+      return nullptr;
     const Slot& s = slots[slot];
     return s.generation == generation ? s.object : nullptr;
   }
@@ -60,7 +61,8 @@ class Handle {
   Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
 
   T* Get() const {
-    if (generation_ == 0) return nullptr;
+    if (generation_ == 0)
+      return nullptr;
     return static_cast<T*>(Object::Lookup(slot_, generation_));
   }
   T* operator->() const {

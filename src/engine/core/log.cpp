@@ -16,15 +16,20 @@ std::vector<LogCapture*>& Captures() {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
-  for (LogCapture* capture : Captures()) capture->lines_.push_back({level, std::string(text)});
+  for (LogCapture* capture : Captures())
+    capture->lines_.push_back({level, std::string(text)});
   if (level >= g_printLevel) {
     std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()),
                  text.data());
   }
 }
 
-void Log::SetPrintLevel(LogLevel level) { g_printLevel = level; }
-LogLevel Log::PrintLevel() { return g_printLevel; }
+void Log::SetPrintLevel(LogLevel level) {
+  g_printLevel = level;
+}
+LogLevel Log::PrintLevel() {
+  return g_printLevel;
+}
 
 const char* Log::LevelName(LogLevel level) {
   switch (level) {
@@ -40,7 +45,9 @@ const char* Log::LevelName(LogLevel level) {
   return "?";
 }
 
-LogCapture::LogCapture() { Captures().push_back(this); }
+LogCapture::LogCapture() {
+  Captures().push_back(this);
+}
 
 LogCapture::~LogCapture() {
   auto& captures = Captures();
@@ -53,7 +60,9 @@ std::vector<Log::Line> LogCapture::Take() {
   return taken;
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+  return Count(text) > 0;
+}
 
 int LogCapture::Count(std::string_view text) const {
   return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const Log::Line& l) {

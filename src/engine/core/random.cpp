@@ -30,7 +30,8 @@ struct Pcg32 {
     uint32_t threshold = (-bound) % bound;
     for (;;) {
       uint32_t r = Next();
-      if (r >= threshold) return r % bound;
+      if (r >= threshold)
+        return r % bound;
     }
   }
 };
@@ -42,12 +43,17 @@ Pcg32& Generator() {
 
 }  // namespace
 
-void Random::Seed(uint64_t seed) { Generator().Seed(seed); }
+void Random::Seed(uint64_t seed) {
+  Generator().Seed(seed);
+}
 
-uint32_t Random::Next() { return Generator().Next(); }
+uint32_t Random::Next() {
+  return Generator().Next();
+}
 
 int Random::Range(int lo, int hi) {
-  if (hi <= lo) return lo;
+  if (hi <= lo)
+    return lo;
   auto span = static_cast<uint32_t>(static_cast<int64_t>(hi) - static_cast<int64_t>(lo));
   return static_cast<int>(static_cast<int64_t>(lo) + Generator().Bounded(span));
 }

@@ -98,7 +98,8 @@ class Scene {
   template <class T>
   T& GetSystem() {
     auto it = systemIndex_.find(std::type_index(typeid(T)));
-    if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
+    if (it != systemIndex_.end())
+      return static_cast<T&>(*systems_[it->second]);
     systems_.push_back(std::make_unique<T>(*this));
     systemIndex_.emplace(std::type_index(typeid(T)), systems_.size() - 1);
     return static_cast<T&>(*systems_.back());
@@ -118,8 +119,9 @@ class Scene {
   friend struct Wait;
 
   struct SequenceEntry {
-    Handle<Component> owner;
+    Component* owner;
     Sequence sequence;
+    bool cancelled = false;
   };
   struct PendingDestroy {
     Handle<SceneObject> object;
@@ -138,6 +140,8 @@ class Scene {
   void Walk(Hook hook);
   void ResumeSequences();
   void ProcessDestroys();
+  void PruneSequences();
+  void MarkDestroyed(SceneObject& object);
   void DestroyNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
   void DetachFromParent(SceneObject& object);
@@ -152,8 +156,10 @@ class Scene {
   std::vector<PendingDestroy> destroys_;
   std::vector<std::unique_ptr<SceneSystem>> systems_;
   std::unordered_map<std::type_index, std::size_t> systemIndex_;
-  float physicsAccumulator_ = 0;
+  double physicsAccumulator_ = 0;
   bool awake_ = false;
+  bool suppressHooks_ = false;  // while Instantiate copies fields
+  bool resuming_ = false;       // inside ResumeSequences
   bool reloadRequested_ = false;
   bool structureChanged_ = false;
   std::string sourcePath_;

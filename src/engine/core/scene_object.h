@@ -58,7 +58,8 @@ class SceneObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed())
+        return t;
     }
     return nullptr;
   }
@@ -66,7 +67,8 @@ class SceneObject : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed())
+        out.push_back(t);
     }
     return out;
   }
@@ -85,6 +87,7 @@ class SceneObject : public Object {
   friend class Scene;
   friend class Transform;
   void UpdateActiveInHierarchy(bool parentActive);
+  void OnParentChanged();
 
   Scene* scene_;
   std::string name_;
@@ -93,16 +96,20 @@ class SceneObject : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;
+  bool isTemplate_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 
 template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
-  if (!includeInactive && !activeInHierarchy_) return nullptr;
-  if (T* t = GetComponent<T>()) return t;
+  if (!includeInactive && !activeInHierarchy_)
+    return nullptr;
+  if (T* t = GetComponent<T>())
+    return t;
   for (Transform* child : transform_.children()) {
-    if (T* t = child->object().GetComponentInChildren<T>(includeInactive)) return t;
+    if (T* t = child->object().GetComponentInChildren<T>(includeInactive))
+      return t;
   }
   return nullptr;
 }
@@ -110,7 +117,8 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 T* SceneObject::GetComponentInParent() const {
   for (const Transform* t = &transform_; t; t = t->parent()) {
-    if (T* c = t->object().GetComponent<T>()) return c;
+    if (T* c = t->object().GetComponent<T>())
+      return c;
   }
   return nullptr;
 }

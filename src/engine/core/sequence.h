@@ -43,7 +43,8 @@ class Sequence {
 
  private:
   void Destroy() {
-    if (handle_) handle_.destroy();
+    if (handle_)
+      handle_.destroy();
     handle_ = {};
   }
   std::coroutine_handle<promise_type> handle_;

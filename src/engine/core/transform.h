@@ -57,7 +57,7 @@ class Transform {
   const std::vector<Transform*>& children() const { return children_; }
   std::size_t childCount() const { return children_.size(); }
   Transform& GetChild(std::size_t index) const { return *children_.at(index); }
-  Transform* Find(std::string_view name) const;  // a direct child by name
+  Transform* Find(std::string_view name) const;     // a direct child by name
   bool IsChildOf(const Transform& ancestor) const;  // true for itself too
   // worldPositionStays keeps the world pose; otherwise the local pose is kept as it is.
   void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -68,6 +68,7 @@ class Transform {
   uint64_t version() const;
 
  private:
+  friend class Scene;
   void Touch();
 
   SceneObject* owner_;

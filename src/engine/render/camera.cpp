@@ -5,17 +5,23 @@
 
 namespace engine {
 
-float Camera::aspect() const { return Screen::aspect(); }
+float Camera::aspect() const {
+  return Screen::aspect();
+}
 
 Camera* Camera::Main() {
   Scene* scene = Scene::Current();
-  if (!scene) return nullptr;
+  if (!scene)
+    return nullptr;
   Camera* first = nullptr;
   for (Component* c : scene->AllComponents()) {
     auto* cam = dynamic_cast<Camera*>(c);
-    if (!cam || !cam->isActiveAndEnabled()) continue;
-    if (cam->object().CompareTag("MainCamera")) return cam;
-    if (!first) first = cam;
+    if (!cam || !cam->isActiveAndEnabled())
+      continue;
+    if (cam->object().CompareTag("MainCamera"))
+      return cam;
+    if (!first)
+      first = cam;
   }
   return first;
 }

@@ -62,7 +62,8 @@ template <>
 struct FieldCodec<bool> {
   static constexpr const char* kName = "bool";
   static void Read(const Json& j, bool& v, LoadContext&) {
-    if (!j.is_boolean()) throw FieldError("expected true or false");
+    if (!j.is_boolean())
+      throw FieldError("expected true or false");
     v = j.get<bool>();
   }
   static Json Write(const bool& v) { return v; }
@@ -92,7 +93,8 @@ template <>
 struct FieldCodec<float> {
   static constexpr const char* kName = "float";
   static float ReadNumber(const Json& j) {
-    if (!j.is_number()) throw FieldError("expected a number");
+    if (!j.is_number())
+      throw FieldError("expected a number");
     double d = j.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
       throw FieldError("number out of range");
@@ -106,7 +108,8 @@ template <>
 struct FieldCodec<std::string> {
   static constexpr const char* kName = "string";
   static void Read(const Json& j, std::string& v, LoadContext&) {
-    if (!j.is_string()) throw FieldError("expected a string");
+    if (!j.is_string())
+      throw FieldError("expected a string");
     v = j.get<std::string>();
   }
   static Json Write(const std::string& v) { return v; }
@@ -117,11 +120,13 @@ struct FloatArrayCodec {
   static void ReadInto(const Json& j, float* out) {
     if (!j.is_array() || j.size() != static_cast<std::size_t>(N))
       throw FieldError("expected an array of " + std::to_string(N) + " numbers");
-    for (int i = 0; i < N; ++i) out[i] = FieldCodec<float>::ReadNumber(j[i]);
+    for (int i = 0; i < N; ++i)
+      out[i] = FieldCodec<float>::ReadNumber(j[i]);
   }
   static Json WriteFrom(const float* in) {
     Json a = Json::array();
-    for (int i = 0; i < N; ++i) a.push_back(FieldCodec<float>::Write(in[i]));
+    for (int i = 0; i < N; ++i)
+      a.push_back(FieldCodec<float>::Write(in[i]));
     return a;
   }
 };
@@ -130,9 +135,7 @@ template <glm::length_t N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
   using V = glm::vec<N, float, glm::defaultp>;
   static constexpr const char* kName = N == 2 ? "vec2" : (N == 3 ? "vec3" : "vec4");
-  static void Read(const Json& j, V& v, LoadContext&) {
-    FloatArrayCodec<N>::ReadInto(j, &v[0]);
-  }
+  static void Read(const Json& j, V& v, LoadContext&) { FloatArrayCodec<N>::ReadInto(j, &v[0]); }
   static Json Write(const V& v) { return FloatArrayCodec<N>::WriteFrom(&v[0]); }
 };
 
@@ -140,7 +143,8 @@ template <>
 struct FieldCodec<glm::ivec2> {
   static constexpr const char* kName = "ivec2";
   static void Read(const Json& j, glm::ivec2& v, LoadContext& ctx) {
-    if (!j.is_array() || j.size() != 2) throw FieldError("expected an array of 2 integers");
+    if (!j.is_array() || j.size() != 2)
+      throw FieldError("expected an array of 2 integers");
     FieldCodec<int>::Read(j[0], v.x, ctx);
     FieldCodec<int>::Read(j[1], v.y, ctx);
   }
@@ -163,7 +167,8 @@ struct FieldCodec<Handle<SceneObject>> {
       h.Reset();
       return;
     }
-    if (!j.is_string()) throw FieldError("expected a reference \"@path\" or null");
+    if (!j.is_string())
+      throw FieldError("expected a reference \"@path\" or null");
     h = &ctx.ResolveObject(j.get<std::string>());
   }
   static Json Write(const Handle<SceneObject>& h) {
@@ -183,11 +188,11 @@ struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> 
       h.Reset();
       return;
     }
-    if (!j.is_string()) throw FieldError("expected a reference \"@path:Type\" or null");
+    if (!j.is_string())
+      throw FieldError("expected a reference \"@path:Type\" or null");
     Component& c = ctx.ResolveComponent(
         j.get<std::string>(),
-        [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
-        ExpectedName());
+        [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }, ExpectedName());
     h = dynamic_cast<T*>(&c);
   }
   static Json Write(const Handle<T>& h) { return h ? Json(ReferenceTo(*h.Get())) : Json(nullptr); }
@@ -202,7 +207,8 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
   static constexpr const char* kName = "list";
   static void Read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
-    if (!j.is_array()) throw FieldError("expected an array");
+    if (!j.is_array())
+      throw FieldError("expected an array");
     std::vector<T> out(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
       try {
@@ -215,12 +221,14 @@ struct FieldCodec<std::vector<T>> {
   }
   static Json Write(const std::vector<T>& v) {
     Json a = Json::array();
-    for (const T& x : v) a.push_back(FieldCodec<T>::Write(x));
+    for (const T& x : v)
+      a.push_back(FieldCodec<T>::Write(x));
     return a;
   }
   static void Copy(const std::vector<T>& src, std::vector<T>& dst, const RemapFn& r) {
     dst.resize(src.size());
-    for (std::size_t i = 0; i < src.size(); ++i) CopyField(src[i], dst[i], r);
+    for (std::size_t i = 0; i < src.size(); ++i)
+      CopyField(src[i], dst[i], r);
   }
   template <class U>
   static void CopyField(const U& s, U& d, const RemapFn& r);
@@ -263,9 +271,9 @@ struct FieldInfo {
   std::string name;
   std::string typeName;
   bool required = false;
-  std::vector<std::string> enumNames;                         // enum members, by value
-  std::vector<std::pair<std::string, uint32_t>> flagNames;    // bit-set members
-  std::vector<std::any> attributes;                           // editor markers and the like
+  std::vector<std::string> enumNames;                       // enum members, by value
+  std::vector<std::pair<std::string, uint32_t>> flagNames;  // bit-set members
+  std::vector<std::any> attributes;                         // editor markers and the like
   std::function<void(Component&, const Json&, LoadContext&)> read;
   std::function<Json(const Component&)> write;
   std::function<void(const Component&, Component&, const RemapFn&)> copy;
@@ -274,8 +282,8 @@ struct FieldInfo {
 
 struct MethodInfo {
   std::string name;
-  int arity = 0;         // 0 or 1
-  std::string argType;   // for arity 1
+  int arity = 0;        // 0 or 1
+  std::string argType;  // for arity 1
   // Returns false when the argument does not fit (the call is then skipped).
   std::function<bool(Component&, const std::any*)> invoke;
 };
@@ -348,9 +356,12 @@ class TypeBuilder {
   TypeBuilder& Inherit() {
     static_assert(std::is_base_of_v<Base, T>);
     const TypeInfo* base = Registry::Global().Find<Base>();
-    if (!base) throw std::logic_error("base type registered after " + info_.name_);
-    for (const FieldInfo& f : base->fields()) info_.fields_.push_back(f);
-    for (const auto& [name, m] : base->methods()) info_.methods_.emplace(name, m);
+    if (!base)
+      throw std::logic_error("base type registered after " + info_.name_);
+    for (const FieldInfo& f : base->fields())
+      info_.fields_.push_back(f);
+    for (const auto& [name, m] : base->methods())
+      info_.methods_.emplace(name, m);
     return *this;
   }
 
@@ -423,7 +434,8 @@ class TypeBuilder {
     f.flagNames = bits;
     f.read = [member, bits](Component& c, const Json& j, LoadContext&) {
       uint32_t all = 0;
-      for (const auto& b : bits) all |= b.second;
+      for (const auto& b : bits)
+        all |= b.second;
       uint32_t value = 0;
       if (j.is_number_integer()) {
         int64_t x = j.get<int64_t>();
@@ -441,7 +453,8 @@ class TypeBuilder {
               }
             }
           }
-          if (!found) throw FieldError("unknown flag " + e.dump());
+          if (!found)
+            throw FieldError("unknown flag " + e.dump());
         }
       } else {
         throw FieldError("expected an integer or a list of flag names");
@@ -509,7 +522,8 @@ class TypeBuilder {
     m.arity = 1;
     m.argType = typeid(Arg).name();
     m.invoke = [method](Component& c, const std::any* arg) {
-      if (!arg || !arg->has_value()) return false;
+      if (!arg || !arg->has_value())
+        return false;
       if (const Arg* v = std::any_cast<Arg>(arg)) {
         (static_cast<T&>(c).*method)(*v);
         return true;
@@ -542,7 +556,8 @@ class TypeBuilder {
  private:
   static std::string Members(const std::vector<std::string>& names) {
     std::string s;
-    for (const auto& n : names) s += " " + n;
+    for (const auto& n : names)
+      s += " " + n;
     return s;
   }
   TypeInfo& info_;
@@ -557,8 +572,8 @@ TypeBuilder<T> Registry::Add(std::string name) {
 }
 
 template <class T>
-std::string_view FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>::
-    ExpectedName() {
+std::string_view
+FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>::ExpectedName() {
   const TypeInfo* info = Registry::Global().Find<T>();
   return info ? std::string_view(info->name()) : std::string_view("component");
 }

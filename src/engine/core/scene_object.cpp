@@ -1,0 +1,99 @@
+#include "engine/core/scene_object.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/scene/registry.h"
+
+namespace engine {
+
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+std::string SceneObject::Path() const {
+  std::string path = name_;
+  for (const Transform* t = transform_.parent(); t; t = t->parent()) {
+    path = t->object().name() + "/" + path;
+  }
+  return path;
+}
+
+Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeInfo* typeInfo) {
+  Component& c = *component;
+  c.object_ = this;
+  c.typeInfo_ = typeInfo ? typeInfo : Registry::Global().Find(typeid(c));
+  components_.push_back(std::move(component));
+  scene_->Register(c);
+  return c;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active)
+    return;
+  activeSelf_ = active;
+  const Transform* parent = transform_.parent();
+  UpdateActiveInHierarchy(parent ? parent->object().activeInHierarchy() : true);
+}
+
+void SceneObject::OnParentChanged() {
+  const Transform* parent = transform_.parent();
+  scene_->structureChanged_ = true;
+  UpdateActiveInHierarchy(parent ? parent->object().activeInHierarchy() : true);
+}
+
+void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
+  bool now = parentActive && activeSelf_ && !scene_->IsTemplate(*this);
+  if (now == activeInHierarchy_) {
+    // Children may still differ if only they changed; nothing to do from here.
+    return;
+  }
+  activeInHierarchy_ = now;
+  // Parents first on the way up, children first on the way down, as a player would expect
+  // (a child's OnDisable still sees its parent intact).
+  if (now) {
+    for (std::size_t i = 0; i < components_.size(); ++i)
+      scene_->ComponentActivated(*components_[i]);
+    for (Transform* child : transform_.children())
+      child->object().UpdateActiveInHierarchy(true);
+  } else {
+    for (Transform* child : transform_.children())
+      child->object().UpdateActiveInHierarchy(false);
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      scene_->ComponentDeactivated(*components_[i]);
+    }
+  }
+}
+
+void SceneObject::SendMessage(std::string_view name) {
+  // Index loop: a handler may add components to this object.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    if (c.IsDestroyed() || !c.typeInfo_)
+      continue;
+    if (const MethodInfo* m = c.typeInfo_->FindMethod(name)) {
+      if (!m->invoke(c, nullptr)) {
+        Log::Warning("message " + std::string(name) + " needs an argument; " + c.TypeName() +
+                     " on " + Path() + " skipped");
+      }
+    }
+  }
+}
+
+void SceneObject::SendMessage(std::string_view name, const std::any& argument) {
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    if (c.IsDestroyed() || !c.typeInfo_)
+      continue;
+    if (const MethodInfo* m = c.typeInfo_->FindMethod(name)) {
+      if (!m->invoke(c, &argument)) {
+        Log::Warning("message " + std::string(name) + ": argument does not fit " + c.TypeName() +
+                     " on " + Path() + "; skipped");
+      }
+    }
+  }
+}
+
+}  // namespace engine

@@ -91,6 +91,7 @@ class Scene {
   // Reload of the active scene, carried out by the runtime after the frame.
   void RequestReload() { reloadRequested_ = true; }
   bool ReloadRequested() const { return reloadRequested_; }
+  void CancelReload() { reloadRequested_ = false; }
   // The file this scene was loaded from ("" when built in code).
   const std::string& sourcePath() const { return sourcePath_; }
   void SetSourcePath(std::string path) { sourcePath_ = std::move(path); }

@@ -1,0 +1,106 @@
+#include "app/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "app/duel_state.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/settings_store.h"
+#include "engine/scene/scene_runner.h"
+#include "game/game_types.h"
+
+namespace app {
+namespace {
+
+// Without a cap of its own a headless run stops after ten minutes of game time.
+constexpr double kDefaultCapSeconds = 600;
+
+bool WriteJsonFile(const std::string& path, const engine::Json& json) {
+  std::ofstream out(path);
+  out << json.dump(1) << "\n";
+  out.flush();
+  if (!out) {
+    std::fprintf(stderr, "spinduel: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DefaultScenePath() {
+  const char* assets = std::getenv("SPINDUEL_ASSETS");
+  std::string dir = assets && *assets ? assets : SPINDUEL_ASSET_DIR;
+  return dir + "/scenes/duel.json";
+}
+
+int RunHeadless(const Options& o) {
+  engine::Log::SetPrintLevel(engine::LogLevel::Warning);
+  engine::Random::Seed(o.seed);
+  engine::Screen::SetSize(o.screenWidth, o.screenHeight);
+  engine::Time::Reset();
+
+  engine::SettingsStore settings(o.settings.empty() ? engine::SettingsStore::DefaultPath()
+                                                    : o.settings);
+  engine::SettingsStore::SetCurrent(&settings);
+  engine::Analytics analytics(o.analytics.empty() ? engine::Analytics::DefaultPath() : o.analytics);
+  engine::Analytics::SetCurrent(&analytics);
+  engine::Haptics haptics;
+  engine::Haptics::SetCurrent(&haptics);
+  const int levelBefore = settings.GetInt("level", 1);
+
+  Mirthwell::RegisterGameTypes();
+  std::unique_ptr<engine::SceneRunner> runner;
+  try {
+    runner = std::make_unique<engine::SceneRunner>(o.scene.empty() ? DefaultScenePath() : o.scene,
+                                                   o.overrides);
+  } catch (const engine::SceneError& e) {
+    std::fprintf(stderr, "spinduel: %s\n", e.what());
+    return 2;
+  }
+
+  const double capSeconds = o.seconds ? *o.seconds : (o.frames ? -1 : kDefaultCapSeconds);
+  long frames = 0;
+  while (true) {
+    if (o.frames && frames >= *o.frames)
+      break;
+    if (capSeconds >= 0 && engine::Time::Now() >= capSeconds - 1e-9)
+      break;
+    if (o.untilFinished && DuelFinishShown(runner->scene()))
+      break;
+    int fps = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
+    runner->Frame(1.0f / static_cast<float>(fps));
+    ++frames;
+  }
+
+  int status = 0;
+  if (!o.dump.empty() && !WriteJsonFile(o.dump, engine::DumpScene(runner->scene())))
+    status = 1;
+  if (!settings.Flush())
+    status = 1;
+
+  DuelSummary summary = SummarizeDuel(runner->scene());
+  engine::Json line = {{"frames", frames},
+                       {"time", engine::Time::Now()},
+                       {"result", summary.result},
+                       {"player", summary.player},
+                       {"bot", summary.bot},
+                       {"level_before", levelBefore},
+                       {"level_after", settings.GetInt("level", 1)},
+                       {"duels", runner->loads()}};
+  std::cout << line.dump() << std::endl;
+  runner.reset();
+  engine::Haptics::SetCurrent(nullptr);
+  engine::Analytics::SetCurrent(nullptr);
+  engine::SettingsStore::SetCurrent(nullptr);
+  return status;
+}
+
+}  // namespace app

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/options.h"
+
+namespace app {
+
+// Runs the scene on a virtual clock without a window; returns the exit status.
+int RunHeadless(const Options& options);
+
+// The scene to run when --scene is not given.
+std::string DefaultScenePath();
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/scene/scene_loader.h"
+
+namespace app {
+
+// A command line that cannot be run; main prints it on one line and exits with status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  std::string scene;  // empty: the bundled duel
+  uint64_t seed = 1;
+  bool seedGiven = false;
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  bool untilFinished = false;
+  std::string input;
+  bool autoplay = false;
+  std::string trace;
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+  int windowWidth = 540;
+  int windowHeight = 960;
+  std::string settings;
+  std::string analytics;
+  std::vector<engine::FieldOverride> overrides;
+  std::string dump;
+  std::string screenshot;
+};
+
+// Throws UsageError naming the option and what is wrong with it.
+Options ParseOptions(const std::vector<std::string>& args);
+const char* UsageText();
+
+}  // namespace app

@@ -1,0 +1,252 @@
+#include "engine/platform/analytics.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/platform/file_ops.h"
+
+namespace engine {
+namespace {
+
+Analytics* g_current = nullptr;
+
+// Analytics files grow for as long as the game is played; reading back is for tools and tests.
+constexpr std::size_t kMaxReadSize = std::size_t{256} << 20;
+
+std::string UtcNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  gmtime_r(&ts.tv_sec, &tm);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
+  char text[48];
+  std::snprintf(text, sizeof text, "%s.%03dZ", date, static_cast<int>(ts.tv_nsec / 1000000));
+  return text;
+}
+
+std::string NewSessionId() {
+  uint32_t words[4] = {};
+  try {
+    std::random_device device;
+    for (uint32_t& w : words)
+      w = device();
+  } catch (const std::exception&) {
+    // No entropy source: time and process id still tell runs apart.
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::seed_seq seq{static_cast<uint32_t>(ts.tv_sec), static_cast<uint32_t>(ts.tv_nsec),
+                      static_cast<uint32_t>(::getpid())};
+    seq.generate(std::begin(words), std::end(words));
+  }
+  char text[33];
+  std::snprintf(text, sizeof text, "%08x%08x%08x%08x", words[0], words[1], words[2], words[3]);
+  return text;
+}
+
+std::string PathFromEnv(const char* xdgVar, const char* homeRelative) {
+  // Relative XDG paths are invalid and are ignored.
+  const char* xdg = std::getenv(xdgVar);
+  if (xdg != nullptr && xdg[0] == '/')
+    return std::string(xdg) + "/spinduel/analytics.jsonl";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') {
+    return std::string(home) + homeRelative + "/spinduel/analytics.jsonl";
+  }
+  return {};
+}
+
+}  // namespace
+
+Analytics::Analytics() = default;
+
+Analytics::Analytics(std::string path) : path_(std::move(path)) {}
+
+std::string Analytics::DefaultPath() {
+  return PathFromEnv("XDG_STATE_HOME", "/.local/state");
+}
+
+Analytics& Analytics::Current() {
+  static Analytics memory;
+  return g_current != nullptr ? *g_current : memory;
+}
+
+Analytics* Analytics::SetCurrent(Analytics* analytics) {
+  return std::exchange(g_current, analytics);
+}
+
+const std::string& Analytics::SessionId() {
+  static const std::string id = NewSessionId();
+  return id;
+}
+
+bool Analytics::LevelStarted(std::string_view level) {
+  AnalyticsReport report;
+  report.kind = kLevelStarted;
+  report.level = std::string(level);
+  return Send(std::move(report));
+}
+
+bool Analytics::LevelFinished(bool completed, int score, std::string_view level) {
+  AnalyticsReport report;
+  report.kind = kLevelFinished;
+  report.level = std::string(level);
+  report.completed = completed;
+  report.score = score;
+  return Send(std::move(report));
+}
+
+std::vector<AnalyticsReport> Analytics::Take() {
+  std::vector<AnalyticsReport> taken(sent_.begin() + static_cast<std::ptrdiff_t>(taken_),
+                                     sent_.end());
+  taken_ = sent_.size();
+  return taken;
+}
+
+bool Analytics::Send(AnalyticsReport report) {
+  report.time = UtcNow();
+  report.session = SessionId();
+  Log::Debug("analytics: " + ToJsonLine(report));
+  sent_.push_back(std::move(report));
+  if (path_.empty())
+    return true;
+  return Append(ToJsonLine(sent_.back()) + "\n");
+}
+
+bool Analytics::Append(const std::string& line) {
+  const auto fail = [&](const char* what, int err) {
+    Log::Warning("analytics: could not " + std::string(what) + " " + path_ + ": " +
+                 std::strerror(err));
+    return false;
+  };
+  if (int err = FileOps::Posix().MakeDirs(ParentDir(path_)); err != 0) {
+    return fail("create the folder of", err);
+  }
+  // Non-blocking so that a FIFO at the path cannot hang the game.
+  const int fd =
+      ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0)
+    return fail("open", errno);
+  struct stat st {};
+  const int statErr = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EINVAL);
+  if (statErr != 0) {
+    ::close(fd);
+    return fail("append to", statErr);
+  }
+  std::string data;
+  // After a crash cut the last line short, start on a fresh line so this report stays whole.
+  char last = '\n';
+  if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+    data = "\n";
+  data += line;
+
+  std::string_view rest = data;
+  int err = 0;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    // A short write (disk nearly full) is finished rather than left cut off.
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd) != 0 && err == 0 && errno != EINTR)
+    err = errno;
+  return err == 0 ? true : fail("append to", err);
+}
+
+std::string Analytics::ToJsonLine(const AnalyticsReport& report) {
+  nlohmann::ordered_json line;
+  line["time"] = report.time;
+  line["session"] = report.session;
+  line["kind"] = report.kind;
+  line["level"] = report.level;
+  if (report.completed)
+    line["completed"] = *report.completed;
+  if (report.score)
+    line["score"] = *report.score;
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::optional<AnalyticsReport> Analytics::FromJsonLine(std::string_view text) {
+  const nlohmann::json line = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!line.is_object())
+    return std::nullopt;
+  const auto stringField = [&](const char* name, std::string& out) {
+    const auto it = line.find(name);
+    if (it == line.end() || !it->is_string())
+      return false;
+    out = it->get<std::string>();
+    return true;
+  };
+  AnalyticsReport report;
+  if (!stringField("time", report.time) || !stringField("session", report.session) ||
+      !stringField("kind", report.kind) || !stringField("level", report.level)) {
+    return std::nullopt;
+  }
+  if (report.kind == kLevelFinished) {
+    const auto completed = line.find("completed");
+    const auto score = line.find("score");
+    if (completed == line.end() || !completed->is_boolean() || score == line.end() ||
+        !score->is_number_integer()) {
+      return std::nullopt;
+    }
+    const auto value = score->get<int64_t>();
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max() ||
+        (score->is_number_unsigned() && score->get<uint64_t>() > 0x7fffffffu)) {
+      return std::nullopt;
+    }
+    report.completed = completed->get<bool>();
+    report.score = static_cast<int>(value);
+  } else if (report.kind != kLevelStarted) {
+    return std::nullopt;
+  }
+  return report;
+}
+
+AnalyticsFile ReadAnalytics(const std::string& path) {
+  AnalyticsFile file;
+  std::string text;
+  if (int err = FileOps::Posix().ReadFile(path, kMaxReadSize, text); err != 0) {
+    Log::Warning("analytics: could not read " + path + ": " + std::strerror(err));
+    return file;
+  }
+  file.ok = true;
+  std::size_t start = 0;
+  int lineNumber = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    ++lineNumber;
+    start = end + 1;
+    if (line.find_first_not_of(" \t\r") == std::string_view::npos)
+      continue;
+    if (auto report = Analytics::FromJsonLine(line)) {
+      file.reports.push_back(std::move(*report));
+    } else {
+      ++file.skippedLines;
+      Log::Warning("analytics: " + path + " line " + std::to_string(lineNumber) +
+                   " is not a whole report; skipped");
+    }
+  }
+  return file;
+}
+
+}  // namespace engine

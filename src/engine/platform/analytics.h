@@ -1,0 +1,89 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// One analytics report, as sent and as read back.
+struct AnalyticsReport {
+  std::string time;               // UTC, ISO 8601 with milliseconds: "2025-03-01T14:05:09.123Z"
+  std::string session;            // random id of the process run that sent it, 32 hex digits
+  std::string kind;               // "level_started" or "level_finished"
+  std::string level;              // the level number as decimal text
+  std::optional<bool> completed;  // level_finished only
+  std::optional<int> score;       // level_finished only
+
+  bool operator==(const AnalyticsReport&) const = default;
+};
+
+// Level start and finish reports, appended as JSON lines to a file:
+//   {"time":"…","session":"…","kind":"level_started","level":"7"}
+//   {"time":"…","session":"…","kind":"level_finished","level":"7","completed":true,"score":0}
+// Each line goes out in one write() on a file opened for appending, so a crash leaves at most
+// a cut-off last line, which ReadAnalytics skips.
+class Analytics {
+ public:
+  static constexpr const char* kLevelStarted = "level_started";
+  static constexpr const char* kLevelFinished = "level_finished";
+
+  // In memory only: reports are kept in Sent() and written nowhere.
+  Analytics();
+  explicit Analytics(std::string path);
+
+  Analytics(const Analytics&) = delete;
+  Analytics& operator=(const Analytics&) = delete;
+
+  // $XDG_STATE_HOME/spinduel/analytics.jsonl, or ~/.local/state/spinduel/analytics.jsonl when
+  // XDG_STATE_HOME is unset (or not absolute); "" when neither it nor HOME is usable.
+  static std::string DefaultPath();
+
+  // The one the game reports to: the one given to SetCurrent, else a process-wide in-memory
+  // instance (so tests never write to the player's file by accident).
+  static Analytics& Current();
+  // Does not take ownership; nullptr goes back to the in-memory instance. Returns the previous one.
+  static Analytics* SetCurrent(Analytics* analytics);
+
+  // The id of this process run, drawn once from the system's entropy (not from the game's seeded
+  // generator, which must stay untouched by reporting).
+  static const std::string& SessionId();
+
+  // Both record the report, then append it to the file. They return false, with a warning in the
+  // log, when the line could not be written; the game carries on either way.
+  bool LevelStarted(std::string_view level);
+  bool LevelFinished(bool completed, int score, std::string_view level);
+
+  // Every report sent through this instance.
+  const std::vector<AnalyticsReport>& Sent() const { return sent_; }
+  // The reports sent since the last Take(), for the per-frame trace.
+  std::vector<AnalyticsReport> Take();
+
+  const std::string& path() const { return path_; }
+
+  // One JSON line, without the newline.
+  static std::string ToJsonLine(const AnalyticsReport& report);
+  // Parses one line; nullopt when it is not a whole, valid report.
+  static std::optional<AnalyticsReport> FromJsonLine(std::string_view line);
+
+ private:
+  bool Send(AnalyticsReport report);
+  bool Append(const std::string& line);
+
+  std::string path_;
+  std::vector<AnalyticsReport> sent_;
+  std::size_t taken_ = 0;
+};
+
+// The reports in an analytics file, in order. A line that is not a valid report (the cut-off
+// last line after a crash, or anything damaged) is skipped with a warning in the log and counted;
+// the lines around it are kept. A missing or unreadable file gives no reports and ok = false.
+struct AnalyticsFile {
+  std::vector<AnalyticsReport> reports;
+  int skippedLines = 0;
+  bool ok = false;
+};
+AnalyticsFile ReadAnalytics(const std::string& path);
+
+}  // namespace engine

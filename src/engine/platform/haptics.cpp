@@ -1,0 +1,49 @@
+#include "engine/platform/haptics.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+Haptics* g_current = nullptr;
+}  // namespace
+
+Haptics& Haptics::Current() {
+  static Haptics process;
+  return g_current != nullptr ? *g_current : process;
+}
+
+Haptics* Haptics::SetCurrent(Haptics* haptics) {
+  return std::exchange(g_current, haptics);
+}
+
+const char* Haptics::PresetName(HapticPreset preset) {
+  switch (preset) {
+    case HapticPreset::RigidImpact:
+      return "RigidImpact";
+    case HapticPreset::MediumImpact:
+      return "MediumImpact";
+    case HapticPreset::HeavyImpact:
+      return "HeavyImpact";
+  }
+  return "?";
+}
+
+void Haptics::Play(HapticPreset preset) {
+  if (!enabled_)
+    return;
+  Log::Debug(std::string("haptics: ") + PresetName(preset));
+  played_.push_back(preset);
+  if (backend_)
+    backend_(preset);
+}
+
+std::vector<HapticPreset> Haptics::Take() {
+  std::vector<HapticPreset> taken;
+  taken.swap(played_);
+  return taken;
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/platform/file_ops.h"
+
+namespace engine {
+
+// The player's persistent settings: 32-bit integers by key, kept in a JSON object
+// ({"haptic": 1, "level": 8}). Changes live in memory until Flush(), which replaces the file
+// atomically (temporary file, sync, rename, sync folder), so a crash leaves the old file or the
+// new one, never a torn one.
+//
+// A file that cannot be read whole is renamed aside to "<file>.corrupt-<UTC time>" and never
+// touched again; the keys in it that are still valid integers are kept, every other key logs one
+// warning and reads as absent, and the game starts.
+class SettingsStore {
+ public:
+  // Settings files are a few bytes; anything bigger is not ours.
+  static constexpr std::size_t kMaxFileSize = 1 << 20;
+
+  // In memory only: reads nothing, Flush() writes nothing.
+  SettingsStore();
+  // Reads `path` now (a missing file is an empty store). `ops` must outlive the store.
+  explicit SettingsStore(std::string path, FileOps& ops = FileOps::Posix());
+
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // $XDG_DATA_HOME/spinduel/settings.json, or ~/.local/share/spinduel/settings.json when
+  // XDG_DATA_HOME is unset (or not absolute); "" when neither it nor HOME is usable.
+  static std::string DefaultPath();
+
+  // The store the game reads: the one given to SetCurrent, else a process-wide in-memory store
+  // (so that tests never touch the player's file by accident).
+  static SettingsStore& Current();
+  // Does not take ownership; nullptr goes back to the in-memory store. Returns the previous one.
+  static SettingsStore* SetCurrent(SettingsStore* store);
+
+  int GetInt(std::string_view key, int fallback = 0) const;
+  void SetInt(std::string_view key, int value);
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  // Writes the settings if anything changed since the last load or flush. Returns false, with
+  // an error in the log, when the file could not be written; the file on disk is then the old
+  // one (or, if only the final folder sync failed, the new one).
+  bool Flush();
+
+  const std::string& path() const { return path_; }
+  bool dirty() const { return dirty_; }
+  // Where a broken file was kept aside at load; empty when the file was fine or missing.
+  const std::string& corruptCopy() const { return corruptCopy_; }
+  const std::map<std::string, int32_t, std::less<>>& values() const { return values_; }
+
+ private:
+  void Load();
+  bool SetAside(const std::string& reason);
+
+  std::string path_;
+  FileOps* ops_ = nullptr;
+  std::map<std::string, int32_t, std::less<>> values_;
+  std::string corruptCopy_;
+  bool dirty_ = false;
+  // A broken file that could not be moved aside is never written over.
+  bool blocked_ = false;
+  unsigned flushCount_ = 0;
+};
+
+}  // namespace engine

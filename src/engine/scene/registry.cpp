@@ -1,0 +1,103 @@
+#include "engine/scene/registry.h"
+
+#include <cassert>
+
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+Registry& Registry::Global() {
+  // Never destroyed: components may outlive static destruction and still ask for their type.
+  static Registry* registry = new Registry;
+  return *registry;
+}
+
+TypeInfo& Registry::Insert(std::string name, std::type_index type) {
+  // Registering a name or a class twice is a programmer's mistake, not bad data.
+  if (byName_.count(name) != 0)
+    throw std::logic_error("component type \"" + name + "\" registered twice");
+  if (byType_.count(type) != 0)
+    throw std::logic_error("class of \"" + name + "\" already registered as \"" +
+                           byType_.at(type)->name() + "\"");
+  auto info = std::make_unique<TypeInfo>();
+  info->name_ = std::move(name);
+  TypeInfo& ref = *info;
+  types_.push_back(std::move(info));
+  byName_.emplace(ref.name_, &ref);
+  byType_.emplace(type, &ref);
+  return ref;
+}
+
+const TypeInfo* Registry::Find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::Find(const std::type_info& type) const {
+  auto it = byType_.find(std::type_index(type));
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> Registry::All() const {
+  std::vector<const TypeInfo*> out;
+  out.reserve(types_.size());
+  for (const auto& t : types_)
+    out.push_back(t.get());
+  return out;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view name) const {
+  // From the back, so a field a derived type declares again wins over the inherited one.
+  for (auto it = fields_.rbegin(); it != fields_.rend(); ++it) {
+    if (it->name == name)
+      return &*it;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Component> TypeInfo::Clone(const Component& source, const RemapFn& remap) const {
+  assert(IsInstance(source));
+  std::unique_ptr<Component> copy = factory_();
+  for (const FieldInfo& f : fields_)
+    f.copy(source, *copy, remap);
+  return copy;
+}
+
+std::string ReferenceTo(const SceneObject& object) {
+  // Built from the names up the chain rather than Path(), so a template's subtree gets its '#'.
+  std::vector<const SceneObject*> chain;
+  for (const Transform* t = &object.transform(); t; t = t->parent())
+    chain.push_back(&t->object());
+  const SceneObject* root = chain.back();
+  bool isTemplate = false;
+  for (const SceneObject* r : object.scene().templateRoots())
+    isTemplate = isTemplate || r == root;
+  std::string out = isTemplate ? "@#" : "@";
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (it != chain.rbegin())
+      out += '/';
+    out += (*it)->name();
+  }
+  return out;
+}
+
+std::string ReferenceTo(const Component& component) {
+  std::string out = ReferenceTo(component.object());
+  if (!component.TypeName().empty())
+    out += ":" + component.TypeName();
+  return out;
+}
+
+void FieldCodec<glm::quat>::Read(const Json& j, glm::quat& q, LoadContext&) {
+  glm::vec3 degrees;
+  FloatArrayCodec<3>::ReadInto(j, &degrees[0]);
+  q = EulerToQuat(degrees);
+}
+
+Json FieldCodec<glm::quat>::Write(const glm::quat& q) {
+  glm::vec3 degrees = QuatToEuler(q);
+  return FloatArrayCodec<3>::WriteFrom(&degrees[0]);
+}
+
+}  // namespace engine

@@ -1,0 +1,733 @@
+// Scene files: see assets/scenes/FORMAT.md for the format and the checks.
+//
+// Loading runs in passes so that nothing half-built ever escapes and references may point
+// forward:
+//   0. the raw text is checked (size, UTF-8, NUL bytes, nesting depth, duplicate keys, numbers
+//      too large for a double) before the JSON parser sees it;
+//   1. objects, transforms and components are created (no field is read yet);
+//   2. every component field is read, with references resolved against the whole scene;
+//   3. the --set overrides are applied;
+//   4. required references are checked.
+// Any error throws SceneError and the unique_ptr takes the scene down with it. The scene is not
+// awake until the caller wakes it, so tearing it down runs no hook.
+
+#include "engine/scene/scene_loader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/transform.h"
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
+constexpr std::size_t kMaxDepth = 64;
+
+// A user's text inside a message: quoted and escaped, so the message stays on one line.
+std::string Quote(std::string_view s) {
+  return Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) {
+    if (p.empty())
+      continue;
+    if (!out.empty())
+      out += ": ";
+    out += p;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pass 0: the raw text.
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = byte(i);
+  std::size_t len;
+  uint32_t cp;
+  if (c < 0x80)
+    return 1;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size())
+    return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80)
+      return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
+  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+      cp > 0x10FFFF)
+    return 0;
+  return len;
+}
+
+// Finds what the JSON parser would accept silently or choke on: NUL bytes, broken UTF-8,
+// nesting that is too deep, keys given twice (the parser keeps the last one without a word) and
+// numbers too large for a double. Returns "line L column C: what" for the first, or "".
+std::string CheckText(std::string_view text) {
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  auto at = [&](std::size_t pos, const std::string& what) {
+    return "line " + std::to_string(line) + " column " + std::to_string(pos - lineStart + 1) +
+           ": " + what;
+  };
+
+  struct Level {
+    bool object;
+    bool expectKey;
+    std::unordered_set<std::string> keys;
+  };
+  std::vector<Level> levels;
+
+  std::size_t i = 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    i = 3;  // a byte-order mark is allowed and skipped
+  const std::size_t n = text.size();
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0)
+      return at(i, "NUL byte in the file");
+    if (c >= 0x80) {
+      std::size_t len = Utf8Length(text, i);
+      if (len == 0)
+        return at(i, "invalid UTF-8");
+      i += len;
+      continue;
+    }
+    switch (c) {
+      case '\n':
+        ++line;
+        lineStart = i + 1;
+        break;
+      case '{':
+      case '[':
+        if (levels.size() >= kMaxDepth)
+          return at(i, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        levels.push_back({c == '{', c == '{', {}});
+        break;
+      case '}':
+      case ']':
+        if (!levels.empty())
+          levels.pop_back();
+        break;
+      case ',':
+        if (!levels.empty() && levels.back().object)
+          levels.back().expectKey = true;
+        break;
+      case ':':
+        if (!levels.empty() && levels.back().object)
+          levels.back().expectKey = false;
+        break;
+      case '"': {
+        const std::size_t start = i;
+        bool escapes = false;
+        ++i;
+        while (i < n && text[i] != '"') {
+          const unsigned char s = static_cast<unsigned char>(text[i]);
+          if (s == 0)
+            return at(i, "NUL byte in the file");
+          if (s == '\n') {  // not valid inside a string; the parser says so, keep lines right
+            ++line;
+            lineStart = i + 1;
+          }
+          if (s >= 0x80) {
+            std::size_t len = Utf8Length(text, i);
+            if (len == 0)
+              return at(i, "invalid UTF-8");
+            i += len;
+            continue;
+          }
+          if (s == '\\') {
+            escapes = true;
+            if (i + 1 < n && text[i + 1] != '\n')
+              ++i;
+          }
+          ++i;
+        }
+        if (i >= n)
+          return "";  // unterminated: the parser reports it with its position
+        if (!levels.empty() && levels.back().object && levels.back().expectKey) {
+          std::string key(text.substr(start + 1, i - start - 1));
+          if (escapes) {
+            // "\u0061" and "a" are the same key.
+            Json decoded = Json::parse(text.substr(start, i - start + 1), nullptr, false);
+            if (decoded.is_string())
+              key = decoded.get<std::string>();
+          }
+          if (!levels.back().keys.insert(key).second)
+            return at(start, "duplicate key " + Quote(key));
+          levels.back().expectKey = false;
+        }
+        break;
+      }
+      default:
+        if (c == '-' || (c >= '0' && c <= '9')) {
+          const std::size_t start = i;
+          bool isFloat = false;
+          while (i < n && (std::strchr("0123456789+-.eE", text[i]) != nullptr) && text[i] != 0) {
+            isFloat = isFloat || text[i] == '.' || text[i] == 'e' || text[i] == 'E';
+            ++i;
+          }
+          if (isFloat) {
+            // The parser reads floats with strtod too; infinity here is its overflow error.
+            std::string token(text.substr(start, i - start));
+            if (std::isinf(std::strtod(token.c_str(), nullptr)))
+              return at(start, "number out of range: " + token);
+          }
+          continue;
+        }
+        break;
+    }
+    ++i;
+  }
+  return "";
+}
+
+// "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..." becomes
+// "line 3 column 5: syntax error ...".
+std::string ParseErrorText(const Json::exception& e) {
+  std::string what = e.what();
+  if (auto close = what.find("] "); what.rfind("[json.exception.", 0) == 0 && close != what.npos)
+    what.erase(0, close + 2);
+  std::size_t line = 0, column = 0;
+  int used = 0;
+  if (what.rfind("parse error at line ", 0) == 0 &&
+      std::sscanf(what.c_str(), "parse error at line %zu, column %zu: %n", &line, &column, &used) ==
+          2 &&
+      used > 0) {
+    return "line " + std::to_string(line) + " column " + std::to_string(column) + ": " +
+           what.substr(static_cast<std::size_t>(used));
+  }
+  return what;
+}
+
+Json ParseText(const std::string& text, const std::string& name) {
+  if (text.size() > kMaxFileBytes)
+    throw SceneError(name + ": file is larger than 4 MiB (" + std::to_string(text.size()) +
+                     " bytes)");
+  if (text.empty())
+    throw SceneError(name + ": the file is empty");
+  if (std::string issue = CheckText(text); !issue.empty())
+    throw SceneError(name + ": " + issue);
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& e) {
+    throw SceneError(name + ": " + ParseErrorText(e));
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  auto fail = [&](const std::string& what) { return SceneError(path + ": " + what); };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    throw fail(std::string("cannot open: ") + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    throw fail(std::string("cannot read: ") + std::strerror(errno));
+  if (S_ISDIR(st.st_mode))
+    throw fail("is a directory, not a scene file");
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
+    throw fail("file is larger than 4 MiB (" + std::to_string(st.st_size) + " bytes)");
+  // Read at most one byte past the limit, so a pipe or a growing file cannot exhaust memory.
+  std::string text;
+  char buffer[65536];
+  while (text.size() <= kMaxFileBytes) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      throw fail(std::string("cannot read: ") + std::strerror(errno));
+    }
+    if (got == 0)
+      break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (text.size() > kMaxFileBytes)
+    throw fail("file is larger than 4 MiB");
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Passes 1 to 4.
+
+struct LoadedComponent {
+  Component* component;
+  const TypeInfo* type;
+  const Json* data;
+  std::string objectPath;
+};
+
+class SceneBuilder final : public LoadContext {
+ public:
+  SceneBuilder(Scene& scene, const std::string& file) : scene_(scene), file_(file) {}
+
+  void Build(const Json& root) {
+    if (!root.is_object())
+      throw Error("", "", "the top level must be an object");
+    for (const auto& [key, value] : root.items()) {
+      if (key != "objects" && key != "templates")
+        throw Error(
+            "", "",
+            "unknown top-level key " + Quote(key) + " (expected \"objects\" and \"templates\")");
+      if (!value.is_array())
+        throw Error(key, "", "expected an array");
+    }
+    for (const char* key : {"objects", "templates"}) {
+      auto list = root.find(key);
+      if (list == root.end())
+        continue;
+      const bool isTemplate = key[0] == 't';
+      for (std::size_t i = 0; i < list->size(); ++i)
+        BuildObject((*list)[i], std::string(key) + "[" + std::to_string(i) + "]", nullptr,
+                    isTemplate ? "#" : "", isTemplate);
+    }
+  }
+
+  void ReadFields() {
+    for (const LoadedComponent& lc : components_) {
+      const std::string& typeName = lc.type->name();
+      for (const auto& [key, value] : lc.data->items()) {
+        if (key == "type" || key == "enabled")
+          continue;
+        if (!lc.type->FindField(key))
+          throw Error(lc.objectPath, typeName + "." + key, "unknown field" + KnownFields(*lc.type));
+      }
+      // In registration order, so a setter may rely on the fields declared before it.
+      for (const FieldInfo& f : lc.type->fields()) {
+        if (lc.type->FindField(f.name) != &f)
+          continue;  // redeclared by a derived type
+        auto value = lc.data->find(f.name);
+        if (value == lc.data->end())
+          continue;
+        ReadField(lc, f, *value, "");
+      }
+    }
+  }
+
+  void Apply(const FieldOverride& o) {
+    auto object = byPath_.find(o.objectPath);
+    if (object == byPath_.end())
+      throw Error(o.objectPath, "", "--set: no such object");
+    const TypeInfo* type = Registry::Global().Find(o.typeName);
+    if (!type)
+      throw Error(o.objectPath, "", "--set: unknown component type " + Quote(o.typeName));
+    const LoadedComponent* target = nullptr;
+    for (const LoadedComponent& lc : components_) {
+      if (&lc.component->object() == object->second && type->IsInstance(*lc.component)) {
+        target = &lc;
+        break;
+      }
+    }
+    if (!target)
+      throw Error(o.objectPath, "", "--set: the object has no " + o.typeName);
+    const FieldInfo* field = target->type->FindField(o.field);
+    if (!field)
+      throw Error(o.objectPath, o.typeName + "." + o.field,
+                  "--set: unknown field" + KnownFields(*target->type));
+    Json value = ParseOverrideValue(o);
+    // `--set Label:Text.text=42` means the text "42", not a number.
+    if (!value.is_string() && field->typeName == "string")
+      value = o.value;
+    ReadField(*target, *field, value, "--set: ");
+  }
+
+  void CheckRequired() {
+    for (const LoadedComponent& lc : components_) {
+      for (const FieldInfo& f : lc.type->fields()) {
+        if (f.required && f.isEmpty && f.isEmpty(*lc.component))
+          throw Error(lc.objectPath, lc.type->name() + "." + f.name, "required reference is empty");
+      }
+    }
+  }
+
+  // LoadContext.
+  SceneObject& ResolveObject(std::string_view reference) override {
+    auto [path, type] = SplitReference(reference);
+    if (!type.empty())
+      throw FieldError(Quote(reference) + " names a component; an object reference is \"@path\"");
+    return FindObject(reference, path);
+  }
+
+  Component& ResolveComponent(std::string_view reference,
+                              const std::function<bool(const Component&)>& accepts,
+                              std::string_view expectedType) override {
+    auto [path, typeName] = SplitReference(reference);
+    SceneObject& object = FindObject(reference, path);
+    const TypeInfo* type = nullptr;
+    if (!typeName.empty()) {
+      type = Registry::Global().Find(typeName);
+      if (!type)
+        throw FieldError(Quote(reference) + ": unknown component type " + Quote(typeName));
+    }
+    Component* named = nullptr;  // the first of the named type, when none fits
+    for (const auto& c : object.components()) {
+      if (type && !type->IsInstance(*c))
+        continue;
+      if (accepts(*c))
+        return *c;
+      if (!named)
+        named = c.get();
+    }
+    const std::string expected(expectedType);
+    if (!type)
+      throw FieldError(Quote(reference) + " has no " + expected);
+    if (!named)
+      throw FieldError(Quote(reference) + " names nothing (" + std::string(path) + " has no " +
+                       std::string(typeName) + ")");
+    throw FieldError(Quote(reference) + " is a " + named->TypeName() + ", expected a " + expected);
+  }
+
+ private:
+  SceneError Error(std::string_view objectPath, std::string_view field, std::string_view what) {
+    return SceneError(Join({file_, objectPath, field, what}));
+  }
+
+  static std::string KnownFields(const TypeInfo& type) {
+    if (type.fields().empty())
+      return " (" + type.name() + " has no fields)";
+    std::string out = " (" + type.name() + " has:";
+    for (const FieldInfo& f : type.fields())
+      out += " " + f.name;
+    return out + ")";
+  }
+
+  void ReadField(const LoadedComponent& lc, const FieldInfo& f, const Json& value,
+                 const std::string& context) {
+    const std::string label = lc.type->name() + "." + f.name;
+    try {
+      f.read(*lc.component, value, *this);
+    } catch (const FieldError& e) {
+      throw Error(lc.objectPath, label, context + e.what());
+    } catch (const Json::exception& e) {
+      // A codec that asked nlohmann for the wrong type.
+      std::string what = e.what();
+      if (auto close = what.find("] "); close != what.npos)
+        what.erase(0, close + 2);
+      throw Error(lc.objectPath, label, context + what);
+    }
+  }
+
+  Json ParseOverrideValue(const FieldOverride& o) {
+    // The same guards as the file; text that is not JSON is taken as a bare string.
+    if (o.value.size() > kMaxFileBytes)
+      throw Error(o.objectPath, o.typeName + "." + o.field, "--set: value too long");
+    if (std::string issue = CheckText(o.value); !issue.empty())
+      throw Error(o.objectPath, o.typeName + "." + o.field, "--set: value: " + issue);
+    Json parsed = Json::parse(o.value, nullptr, false);
+    if (parsed.is_discarded())
+      return Json(o.value);
+    return parsed;
+  }
+
+  // "@a/b:Type" -> ("a/b", "Type").
+  static std::pair<std::string_view, std::string_view> SplitReference(std::string_view ref) {
+    if (ref.empty() || ref[0] != '@')
+      throw FieldError("expected a reference starting with \"@\", got " + Quote(ref));
+    std::string_view body = ref.substr(1);
+    std::size_t colon = body.find(':');
+    if (colon == body.npos)
+      return {body, {}};
+    std::string_view type = body.substr(colon + 1);
+    if (type.empty())
+      throw FieldError(Quote(ref) + ": missing the type after ':'");
+    return {body.substr(0, colon), type};
+  }
+
+  SceneObject& FindObject(std::string_view reference, std::string_view path) {
+    if (auto it = byPath_.find(std::string(path)); it != byPath_.end())
+      return *it->second;
+    // Say how far the path got, so a typo is easy to spot.
+    std::size_t slash = path.rfind('/');
+    while (slash != path.npos && !byPath_.count(std::string(path.substr(0, slash))))
+      slash = slash == 0 ? path.npos : path.rfind('/', slash - 1);
+    if (slash == path.npos) {
+      std::string_view first = path.substr(0, path.find('/'));
+      if (!first.empty() && first[0] == '#')
+        throw FieldError(Quote(reference) + " names nothing (no template " +
+                         Quote(first.substr(1)) + ")");
+      throw FieldError(Quote(reference) + " names nothing (no top-level object " + Quote(first) +
+                       ")");
+    }
+    std::string_view rest = path.substr(slash + 1);
+    throw FieldError(Quote(reference) + " names nothing (" + std::string(path.substr(0, slash)) +
+                     " has no child " + Quote(rest.substr(0, rest.find('/'))) + ")");
+  }
+
+  void BuildObject(const Json& j, const std::string& where, Transform* parent,
+                   const std::string& parentPath, bool isTemplate) {
+    if (!j.is_object())
+      throw Error(where, "", "expected an object");
+    auto nameIt = j.find("name");
+    if (nameIt == j.end())
+      throw Error(where, "", "missing \"name\"");
+    if (!nameIt->is_string())
+      throw Error(where, "name", "expected a string");
+    const std::string name = nameIt->get<std::string>();
+    if (std::string why = CheckName(name); !why.empty())
+      throw Error(where, "name", why);
+
+    // Template roots are "#name"; everything else "parent/name".
+    const std::string path =
+        parentPath.empty() || parentPath == "#" ? parentPath + name : parentPath + "/" + name;
+    if (byPath_.count(path))
+      throw Error(path, "",
+                  "another object at this path has the same name (names of siblings "
+                  "must differ so that references are unambiguous)");
+
+    static const std::unordered_set<std::string_view> kKeys = {"name",   "tag",        "layer",
+                                                               "active", "position",   "rotation",
+                                                               "scale",  "components", "children"};
+    for (const auto& [key, value] : j.items()) {
+      if (!kKeys.count(key))
+        throw Error(path, "", "unknown key " + Quote(key));
+    }
+
+    SceneObject& object =
+        isTemplate ? scene_.CreateTemplate(name, parent) : scene_.CreateObject(name, parent);
+    byPath_.emplace(path, &object);
+
+    // Each key names itself in the message when its value does not fit.
+    auto read = [&](const char* key, auto apply) {
+      auto it = j.find(key);
+      if (it == j.end())
+        return;
+      try {
+        apply(*it);
+      } catch (const FieldError& e) {
+        throw Error(path, key, e.what());
+      }
+    };
+    Transform& t = object.transform();
+    read("tag", [&](const Json& v) {
+      std::string tag;
+      FieldCodec<std::string>::Read(v, tag, *this);
+      object.SetTag(std::move(tag));
+    });
+    read("layer", [&](const Json& v) {
+      int layer = 0;
+      FieldCodec<int>::Read(v, layer, *this);
+      object.SetLayer(layer);
+    });
+    read("position", [&](const Json& v) {
+      glm::vec3 p;
+      FieldCodec<glm::vec3>::Read(v, p, *this);
+      t.SetLocalPosition(p);
+    });
+    read("rotation", [&](const Json& v) {
+      glm::quat q;
+      FieldCodec<glm::quat>::Read(v, q, *this);
+      t.SetLocalRotation(q);
+    });
+    read("scale", [&](const Json& v) {
+      glm::vec3 s;
+      FieldCodec<glm::vec3>::Read(v, s, *this);
+      t.SetLocalScale(s);
+    });
+
+    if (auto it = j.find("components"); it != j.end()) {
+      if (!it->is_array())
+        throw Error(path, "components", "expected an array");
+      for (std::size_t i = 0; i < it->size(); ++i)
+        BuildComponent(object, (*it)[i], path, "components[" + std::to_string(i) + "]");
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+      if (!it->is_array())
+        throw Error(path, "children", "expected an array");
+      for (std::size_t i = 0; i < it->size(); ++i)
+        BuildObject((*it)[i], path + "/children[" + std::to_string(i) + "]", &object.transform(),
+                    path, isTemplate);
+    }
+    // After the children exist, so switching off reaches the whole subtree.
+    if (auto it = j.find("active"); it != j.end()) {
+      if (!it->is_boolean())
+        throw Error(path, "active", "expected true or false");
+      if (!it->get<bool>())
+        object.SetActive(false);
+    }
+  }
+
+  void BuildComponent(SceneObject& object, const Json& j, const std::string& path,
+                      const std::string& where) {
+    if (!j.is_object())
+      throw Error(path, where, "expected an object");
+    auto typeIt = j.find("type");
+    if (typeIt == j.end())
+      throw Error(path, where, "missing \"type\"");
+    if (!typeIt->is_string())
+      throw Error(path, where + ".type", "expected a string");
+    const std::string typeName = typeIt->get<std::string>();
+    const TypeInfo* type = Registry::Global().Find(typeName);
+    if (!type)
+      throw Error(path, where, "unknown component type " + Quote(typeName));
+
+    bool enabled = true;
+    if (auto it = j.find("enabled"); it != j.end()) {
+      if (!it->is_boolean())
+        throw Error(path, typeName + ".enabled", "expected true or false");
+      enabled = it->get<bool>();
+    }
+    std::unique_ptr<Component> c = type->Create();
+    assert(c && "a registered factory made nothing");
+    Component& added = object.Attach(std::move(c), type);
+    // The scene is not awake, so this only sets the flag.
+    if (!enabled)
+      added.SetEnabled(false);
+    components_.push_back({&added, type, &j, path});
+  }
+
+  static std::string CheckName(const std::string& name) {
+    if (name.empty())
+      return "must not be empty";
+    if (name.find_first_of("/:") != name.npos)
+      return "must not contain '/' or ':'";
+    if (name[0] == '#')
+      return "must not start with '#' (that marks a template in references)";
+    for (unsigned char c : name) {
+      if (c < 0x20 || c == 0x7F)
+        return "must not contain control characters";
+    }
+    return "";
+  }
+
+  Scene& scene_;
+  const std::string& file_;
+  std::unordered_map<std::string, SceneObject*> byPath_;
+  std::vector<LoadedComponent> components_;
+};
+
+std::unique_ptr<Scene> Load(const std::string& text, const std::string& name,
+                            const std::vector<FieldOverride>& overrides) {
+  Json root = ParseText(text, name);
+  auto scene = std::make_unique<Scene>();
+  SceneBuilder builder(*scene, name);
+  builder.Build(root);
+  builder.ReadFields();
+  for (const FieldOverride& o : overrides)
+    builder.Apply(o);
+  builder.CheckRequired();
+  return scene;
+}
+
+Json DumpObject(const SceneObject& object) {
+  const Transform& t = object.transform();
+  Json o;
+  std::string path = ReferenceTo(object);
+  o["path"] = path.substr(1);
+  o["activeSelf"] = object.activeSelf();
+  o["activeInHierarchy"] = object.activeInHierarchy();
+  o["position"] = FieldCodec<glm::vec3>::Write(t.position());
+  o["euler"] = FieldCodec<glm::vec3>::Write(t.eulerAngles());
+  o["scale"] = FieldCodec<glm::vec3>::Write(t.localScale());
+  Json components = Json::array();
+  for (const auto& c : object.components()) {
+    if (c->IsDestroyed())
+      continue;
+    Json entry;
+    entry["type"] = c->TypeName();
+    entry["enabled"] = c->enabled();
+    // Values that are computed rather than stored (a rect's screen rectangle) belong here too:
+    // their types register them as properties whose setter refuses to be written.
+    Json fields = Json::object();
+    if (const TypeInfo* type = c->typeInfo()) {
+      for (const FieldInfo& f : type->fields())
+        fields[f.name] = f.write(*c);
+    }
+    entry["fields"] = std::move(fields);
+    components.push_back(std::move(entry));
+  }
+  o["components"] = std::move(components);
+  return o;
+}
+
+void DumpTree(const SceneObject& object, Json& out) {
+  if (object.IsDestroyed())
+    return;
+  out.push_back(DumpObject(object));
+  for (const Transform* child : object.transform().children())
+    DumpTree(child->object(), out);
+}
+
+}  // namespace
+
+FieldOverride ParseOverride(const std::string& text) {
+  auto fail = [&](const std::string& why) {
+    return SceneError("--set " + Quote(text) + ": " + why +
+                      " (expected path/to/object:Type.field=value)");
+  };
+  const std::size_t equals = text.find('=');
+  if (equals == text.npos)
+    throw fail("missing '='");
+  const std::string target = text.substr(0, equals);
+  const std::size_t colon = target.find(':');
+  if (colon == target.npos)
+    throw fail("missing ':' between the object and the type");
+  const std::size_t dot = target.find('.', colon);
+  if (dot == target.npos)
+    throw fail("missing '.' between the type and the field");
+  FieldOverride o;
+  o.objectPath = target.substr(0, colon);
+  o.typeName = target.substr(colon + 1, dot - colon - 1);
+  o.field = target.substr(dot + 1);
+  o.value = text.substr(equals + 1);
+  if (o.objectPath.empty())
+    throw fail("empty object path");
+  if (o.typeName.empty())
+    throw fail("empty type name");
+  if (o.field.empty())
+    throw fail("empty field name");
+  if (o.field.find_first_of(".:") != o.field.npos)
+    throw fail("field name with '.' or ':'");
+  return o;
+}
+
+std::unique_ptr<Scene> LoadScene(const std::string& path,
+                                 const std::vector<FieldOverride>& overrides) {
+  std::unique_ptr<Scene> scene = Load(ReadFile(path), path, overrides);
+  scene->SetSourcePath(path);
+  return scene;
+}
+
+std::unique_ptr<Scene> LoadSceneFromText(const std::string& text, const std::string& name,
+                                         const std::vector<FieldOverride>& overrides) {
+  return Load(text, name, overrides);
+}
+
+Json DumpScene(const Scene& scene) {
+  Json objects = Json::array();
+  for (const SceneObject* root : scene.roots())
+    DumpTree(*root, objects);
+  Json out;
+  out["objects"] = std::move(objects);
+  return out;
+}
+
+}  // namespace engine

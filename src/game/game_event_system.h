@@ -1,0 +1,52 @@
+#pragma once
+
+#include <any>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "game/game_event.h"
+#include "game/i_game_event_listener.h"
+
+namespace Mirthwell {
+
+// The named-event bus. Raising "X" sends the message "OnX" by name to the scene object of every
+// listener gathered when the bus was created, synchronously and in the scene's order.
+class GameEventSystem : public engine::Component {
+ public:
+  GameEventSystem() = default;
+
+  // The current bus: the one created last, none once it (or any bus) is destroyed.
+  static GameEventSystem* Instance();
+
+  // Raise on the current bus; dropped silently when there is none or it is being destroyed.
+  static void TriggerEvent(std::string_view eventName);
+  static void TriggerEvent(std::string_view eventName, const std::any& param);
+
+  // Deliver on this bus.
+  void TriggerGameEvent(std::string_view eventName);
+  void TriggerGameEvent(std::string_view eventName, const std::any& param);
+
+  // The gathered listeners, in delivery order (for tools and tests).
+  std::vector<IGameEventListener*> EventListeners() const;
+
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  struct Listener {
+    // The listening component, so a listener freed before the bus is skipped, not dereferenced.
+    engine::Handle<engine::Component> component;
+    IGameEventListener* listener = nullptr;
+  };
+
+  void Deliver(std::string_view eventName, const std::any* param);
+
+  std::vector<Listener> m_EventListeners;
+
+  static inline engine::Handle<GameEventSystem> s_Instance;
+};
+
+}  // namespace Mirthwell

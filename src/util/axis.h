@@ -1,0 +1,4 @@
+#pragma once
+
+// Names one component of a vector.
+enum class Axis : int { X = 0, Y = 1, Z = 2 };

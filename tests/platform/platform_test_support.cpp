@@ -1,0 +1,109 @@
+#include "platform_test_support.h"
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace platform_test {
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/spinduel-platform-XXXXXX";
+  if (mkdtemp(pattern) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> TempDir::List() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+template <typename Real>
+int FaultyFileOps::Run(Step step, Real real) {
+  calls.push_back(step);
+  if (action_ == Action::Fail && step == step_)
+    return err_;
+  const int result = real();
+  if (action_ == Action::Kill && step == step_)
+    raise(SIGKILL);
+  return result;
+}
+
+int FaultyFileOps::OpenTemp(const std::string& path, int& fd) {
+  tempPath = path;
+  return Run(Step::OpenTemp, [&] { return FileOps::OpenTemp(path, fd); });
+}
+
+int FaultyFileOps::Write(int fd, std::string_view data) {
+  if (action_ == Action::Fail && step_ == Step::Write) {
+    // A full disk usually takes part of the data before it refuses the rest.
+    FileOps::Write(fd, data.substr(0, data.size() / 2));
+  }
+  return Run(Step::Write, [&] { return FileOps::Write(fd, data); });
+}
+
+int FaultyFileOps::SyncFile(int fd) {
+  return Run(Step::SyncFile, [&] { return FileOps::SyncFile(fd); });
+}
+
+int FaultyFileOps::Close(int fd) {
+  if (action_ == Action::Fail && step_ == Step::Close) {
+    // The descriptor is gone even when close reports an error.
+    calls.push_back(Step::Close);
+    FileOps::Close(fd);
+    return err_;
+  }
+  return Run(Step::Close, [&] { return FileOps::Close(fd); });
+}
+
+int FaultyFileOps::Rename(const std::string& from, const std::string& to) {
+  return Run(Step::Rename, [&] { return FileOps::Rename(from, to); });
+}
+
+int FaultyFileOps::SyncDir(const std::string& dir) {
+  return Run(Step::SyncDir, [&] { return FileOps::SyncDir(dir); });
+}
+
+int FaultyFileOps::ReadFile(const std::string& path, std::size_t limit, std::string& out) {
+  if (readError != 0)
+    return readError;
+  return FileOps::ReadFile(path, limit, out);
+}
+
+int FaultyFileOps::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameNoReplaceError != 0)
+    return renameNoReplaceError;
+  if (occupyNextCorruptName) {
+    occupyNextCorruptName = false;
+    WriteText(to, "an earlier copy");
+  }
+  return FileOps::RenameNoReplace(from, to);
+}
+
+}  // namespace platform_test

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/platform/file_ops.h"
+
+namespace platform_test {
+
+// A fresh folder under /tmp, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the entries in the folder, sorted.
+  std::vector<std::string> List() const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+
+// Real file operations that can fail a chosen step with an errno value, or kill the process
+// with SIGKILL right after the step has run. It records every step it is asked to do.
+class FaultyFileOps : public engine::FileOps {
+ public:
+  enum class Action { None, Fail, Kill };
+
+  void Arm(Step step, Action action, int err = 0) {
+    step_ = step;
+    action_ = action;
+    err_ = err;
+  }
+  void Disarm() { action_ = Action::None; }
+
+  std::vector<Step> calls;
+  std::string tempPath;
+  // When set, the next RenameNoReplace finds its target taken by a file of this content.
+  bool occupyNextCorruptName = false;
+  // When non-zero, RenameNoReplace fails with it; ReadFile likewise with readError.
+  int renameNoReplaceError = 0;
+  int readError = 0;
+
+  int OpenTemp(const std::string& path, int& fd) override;
+  int Write(int fd, std::string_view data) override;
+  int SyncFile(int fd) override;
+  int Close(int fd) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int SyncDir(const std::string& dir) override;
+  int ReadFile(const std::string& path, std::size_t limit, std::string& out) override;
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
+
+ private:
+  template <typename Real>
+  int Run(Step step, Real real);
+
+  Step step_ = Step::OpenTemp;
+  Action action_ = Action::None;
+  int err_ = 0;
+};
+
+}  // namespace platform_test

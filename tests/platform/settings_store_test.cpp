@@ -1,0 +1,276 @@
+#include "engine/platform/settings_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "engine/core/log.h"
+#include "platform_test_support.h"
+
+namespace {
+
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::SettingsStore;
+using platform_test::FaultyFileOps;
+using platform_test::ReadText;
+using platform_test::TempDir;
+using platform_test::WriteText;
+using Values = std::map<std::string, int32_t, std::less<>>;
+
+int CountLevel(const LogCapture& log, LogLevel level) {
+  int n = 0;
+  for (const auto& line : log.Lines())
+    n += line.level == level ? 1 : 0;
+  return n;
+}
+
+TEST(SettingsStore, RoundTripWritesOnlyOnFlush) {
+  TempDir dir;
+  // The folder does not exist yet: the first flush makes it.
+  const std::string path = dir / "spinduel/nested/settings.json";
+  {
+    SettingsStore store(path);
+    EXPECT_FALSE(store.HasKey("level"));
+    EXPECT_EQ(store.GetInt("level", 1), 1);
+    store.SetInt("level", 8);
+    store.SetInt("haptic", 0);
+    store.SetInt("max", std::numeric_limits<int32_t>::max());
+    store.SetInt("min", std::numeric_limits<int32_t>::min());
+    store.SetInt("odd \"key\" \u00e9", 5);
+    store.SetInt("gone", 3);
+    store.DeleteKey("gone");
+    EXPECT_EQ(store.GetInt("level", 1), 8);
+    EXPECT_FALSE(store.HasKey("gone"));
+    struct stat st {};
+    EXPECT_NE(stat(path.c_str(), &st), 0) << "written before Flush";
+    ASSERT_TRUE(store.Flush());
+    EXPECT_FALSE(store.dirty());
+  }
+  LogCapture log;
+  SettingsStore again(path);
+  EXPECT_EQ(again.values(), (Values{{"haptic", 0},
+                                    {"level", 8},
+                                    {"max", std::numeric_limits<int32_t>::max()},
+                                    {"min", std::numeric_limits<int32_t>::min()},
+                                    {"odd \"key\" \u00e9", 5}}));
+  EXPECT_TRUE(again.corruptCopy().empty());
+  EXPECT_EQ(CountLevel(log, LogLevel::Warning) + CountLevel(log, LogLevel::Error), 0);
+}
+
+TEST(SettingsStore, FlushWithoutChangesTouchesNoFile) {
+  TempDir dir;
+  FaultyFileOps ops;
+  SettingsStore store(dir / "settings.json", ops);
+  store.SetInt("haptic", 1);
+  ASSERT_TRUE(store.Flush());
+  ops.calls.clear();
+  // Storing the same value again (the vibration toggle does) is no change.
+  store.SetInt("haptic", 1);
+  EXPECT_TRUE(store.Flush());
+  EXPECT_TRUE(ops.calls.empty());
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"settings.json"});
+}
+
+TEST(SettingsStore, FlushStepsRunInDurableOrderInTheSameFolder) {
+  TempDir dir;
+  FaultyFileOps ops;
+  SettingsStore store(dir / "settings.json", ops);
+  store.SetInt("level", 2);
+  ASSERT_TRUE(store.Flush());
+  const std::vector<engine::FileOps::Step> expected(std::begin(engine::FileOps::kSteps),
+                                                    std::end(engine::FileOps::kSteps));
+  EXPECT_EQ(ops.calls, expected);
+  // rename() is only atomic within one file system.
+  EXPECT_EQ(engine::ParentDir(ops.tempPath), dir.path());
+}
+
+TEST(SettingsStore, DefaultPathFollowsXdgDataHome) {
+  const char* oldXdg = getenv("XDG_DATA_HOME");
+  const char* oldHome = getenv("HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  const std::string savedHome = oldHome ? oldHome : "";
+
+  setenv("HOME", "/home/player", 1);
+  setenv("XDG_DATA_HOME", "/data", 1);
+  EXPECT_EQ(SettingsStore::DefaultPath(), "/data/spinduel/settings.json");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(SettingsStore::DefaultPath(), "/home/player/.local/share/spinduel/settings.json");
+  setenv("XDG_DATA_HOME", "relative/dir", 1);
+  EXPECT_EQ(SettingsStore::DefaultPath(), "/home/player/.local/share/spinduel/settings.json");
+
+  if (oldXdg) {
+    setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  if (oldHome) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+}
+
+TEST(SettingsStore, CurrentIsInMemoryUntilTheProgramSetsOne) {
+  SettingsStore& memory = SettingsStore::Current();
+  EXPECT_TRUE(memory.path().empty());
+  EXPECT_TRUE(memory.Flush());
+
+  TempDir dir;
+  SettingsStore file(dir / "settings.json");
+  SettingsStore* previous = SettingsStore::SetCurrent(&file);
+  SettingsStore::Current().SetInt("level", 4);
+  EXPECT_EQ(file.GetInt("level", 1), 4);
+  SettingsStore::SetCurrent(previous);
+  EXPECT_EQ(&SettingsStore::Current(), &memory);
+}
+
+// --- files that cannot be read whole ---
+
+struct CorruptCase {
+  const char* name;
+  std::string content;
+  Values kept;
+  int keyWarnings;
+};
+
+class SettingsCorruptFile : public testing::TestWithParam<CorruptCase> {};
+
+TEST_P(SettingsCorruptFile, IsKeptAsideAndValidKeysSurvive) {
+  const CorruptCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir / "settings.json";
+  WriteText(path, c.content);
+
+  LogCapture log;
+  SettingsStore store(path);
+  EXPECT_EQ(store.values(), c.kept);
+  // The game starts with defaults for the rest.
+  EXPECT_EQ(store.GetInt("level", 1), c.kept.count("level") ? c.kept.at("level") : 1);
+
+  // One warning per dropped key, one for the file itself.
+  EXPECT_EQ(CountLevel(log, LogLevel::Warning), c.keyWarnings + 1);
+  EXPECT_EQ(log.Count("is dropped"), c.keyWarnings);
+  EXPECT_EQ(log.Count("could not be read whole"), 1);
+
+  // The broken file is kept byte for byte under a new name.
+  ASSERT_FALSE(store.corruptCopy().empty());
+  EXPECT_THAT(store.corruptCopy(), testing::StartsWith(path + ".corrupt-"));
+  EXPECT_TRUE(log.Contains(store.corruptCopy()));
+  EXPECT_EQ(ReadText(store.corruptCopy()), c.content);
+
+  // Saving writes a clean file with the surviving keys and leaves the copy alone.
+  ASSERT_TRUE(store.Flush());
+  EXPECT_EQ(ReadText(store.corruptCopy()), c.content);
+  LogCapture reread;
+  SettingsStore again(path);
+  EXPECT_EQ(again.values(), c.kept);
+  EXPECT_TRUE(again.corruptCopy().empty());
+  EXPECT_EQ(CountLevel(reread, LogLevel::Warning), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsCorruptFile,
+    testing::Values(
+        CorruptCase{"Empty", "", {}, 0}, CorruptCase{"OnlySpaces", "  \n", {}, 0},
+        CorruptCase{"NotJson", "level=7\n", {}, 0},
+        CorruptCase{"BinaryGarbage", std::string("\xff\xfe\0\x01", 4), {}, 0},
+        CorruptCase{"TopLevelArray", "[1, 2]", {}, 0}, CorruptCase{"TopLevelNumber", "7", {}, 0},
+        // Cut after a complete value: what came before the cut is kept.
+        CorruptCase{"TruncatedAfterValue", "{\"level\": 7, \"haptic\": 0,", {{"level", 7}}, 1},
+        CorruptCase{"TruncatedAfterKey", "{\"level\": 7, \"haptic\":", {{"level", 7}}, 1},
+        // "level": 123 cut to 12 must not become level 12.
+        CorruptCase{"TruncatedInNumber", "{\"haptic\": 0, \"level\": 12", {{"haptic", 0}}, 1},
+        CorruptCase{"TruncatedInKey", "{\"haptic\": 0, \"lev", {{"haptic", 0}}, 0},
+        CorruptCase{"WrongTypeString", "{\"level\": \"7\", \"haptic\": 0}", {{"haptic", 0}}, 1},
+        CorruptCase{"WrongTypes",
+                    "{\"a\": true, \"b\": null, \"c\": 1.5, \"d\": 2.0, \"e\": 3}",
+                    {{"e", 3}},
+                    4},
+        CorruptCase{
+            "Nested", "{\"level\": {\"x\": 1}, \"haptic\": [1], \"ok\": 2}", {{"ok", 2}}, 2},
+        CorruptCase{"BeyondInt32",
+                    "{\"level\": 2147483648, \"low\": -2147483649, \"huge\": "
+                    "184467440737095516160, \"haptic\": 1}",
+                    {{"haptic", 1}},
+                    3},
+        CorruptCase{"TrailingGarbage", "{\"level\": 7} {\"level\": 8}", {{"level", 7}}, 0},
+        CorruptCase{
+            "DeepNesting", "{\"level\": 3, \"x\": " + std::string(100000, '['), {{"level", 3}}, 1},
+        CorruptCase{
+            "TooLarge", std::string(SettingsStore::kMaxFileSize, ' ') + "{\"level\": 3}", {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsStore, DirectoryAtThePathIsKeptAside) {
+  TempDir dir;
+  const std::string path = dir / "settings.json";
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  WriteText(path + "/inside", "kept");
+
+  LogCapture log;
+  SettingsStore store(path);
+  EXPECT_TRUE(store.values().empty());
+  EXPECT_TRUE(log.Contains("directory"));
+  ASSERT_FALSE(store.corruptCopy().empty());
+  EXPECT_EQ(ReadText(store.corruptCopy() + "/inside"), "kept");
+  store.SetInt("level", 2);
+  ASSERT_TRUE(store.Flush());
+  EXPECT_EQ(SettingsStore(path).GetInt("level", 1), 2);
+}
+
+TEST(SettingsStore, UnreadableFileIsKeptAside) {
+  // Tests may run as root, where chmod 000 does not stop a read: fail the read itself.
+  TempDir dir;
+  const std::string path = dir / "settings.json";
+  WriteText(path, "{\"level\": 5}");
+  FaultyFileOps ops;
+  ops.readError = EIO;
+  LogCapture log;
+  SettingsStore store(path, ops);
+  EXPECT_FALSE(store.HasKey("level"));
+  EXPECT_TRUE(log.Contains("Input/output error"));
+  ASSERT_FALSE(store.corruptCopy().empty());
+  EXPECT_EQ(ReadText(store.corruptCopy()), "{\"level\": 5}");
+}
+
+TEST(SettingsStore, CorruptCopyNeverReplacesAnEarlierOne) {
+  TempDir dir;
+  const std::string path = dir / "settings.json";
+  FaultyFileOps ops;
+  WriteText(path, "first");
+  ops.occupyNextCorruptName = true;
+  SettingsStore one(path, ops);
+  WriteText(path, "second");
+  SettingsStore two(path, ops);
+
+  std::vector<std::string> copies;
+  for (const auto& name : dir.List())
+    copies.push_back(ReadText(dir / name));
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies, (std::vector<std::string>{"an earlier copy", "first", "second"}));
+  EXPECT_NE(one.corruptCopy(), two.corruptCopy());
+}
+
+TEST(SettingsStore, BrokenFileThatCannotBeKeptAsideIsNeverOverwritten) {
+  TempDir dir;
+  const std::string path = dir / "settings.json";
+  WriteText(path, "{\"level\": 9, broken");
+  FaultyFileOps ops;
+  ops.renameNoReplaceError = EACCES;
+  LogCapture log;
+  SettingsStore store(path, ops);
+  EXPECT_EQ(store.GetInt("level", 1), 9);
+  EXPECT_EQ(CountLevel(log, LogLevel::Error), 1);
+  store.SetInt("level", 10);
+  EXPECT_FALSE(store.Flush());
+  EXPECT_EQ(CountLevel(log, LogLevel::Error), 2);
+  EXPECT_EQ(ReadText(path), "{\"level\": 9, broken");
+}
+
+}  // namespace

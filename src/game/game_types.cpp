@@ -11,6 +11,10 @@ void RegisterGameTypes() {
   engine::Registry& r = engine::Registry::Global();
   RegisterEventTypes(r);
   Input::RegisterInputTypes(r);
+  RegisterFlowTypes(r);
+  RegisterDuelTypes(r);
+  RegisterPresentationTypes(r);
+  RegisterLookTypes(r);
 }
 
 }  // namespace Mirthwell

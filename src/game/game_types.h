@@ -8,6 +8,14 @@ namespace Mirthwell {
 void RegisterGameTypes();
 
 void RegisterEventTypes(engine::Registry& registry);
+// Game flow: GameManager, LevelManager, HealthBar.
+void RegisterFlowTypes(engine::Registry& registry);
+// The two bottles: PlayerController, BottleTrigger, BotController.
+void RegisterDuelTypes(engine::Registry& registry);
+// UI manager, its panels and the camera follow.
+void RegisterPresentationTypes(engine::Registry& registry);
+// Themes, particle presets, coins and the motion components.
+void RegisterLookTypes(engine::Registry& registry);
 namespace Input {
 void RegisterInputTypes(engine::Registry& registry);
 }

@@ -4,12 +4,14 @@ namespace engine {
 
 void RegisterEngineTypes() {
   static bool done = false;
-  if (done) return;
+  if (done)
+    return;
   done = true;
   Registry& r = Registry::Global();
   RegisterPhysicsTypes(r);
   RegisterUiTypes(r);
   RegisterRenderTypes(r);
+  RegisterEffectTypes(r);
 }
 
 }  // namespace engine

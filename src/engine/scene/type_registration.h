@@ -8,5 +8,6 @@ namespace engine {
 void RegisterPhysicsTypes(Registry& registry);
 void RegisterUiTypes(Registry& registry);
 void RegisterRenderTypes(Registry& registry);
+void RegisterEffectTypes(Registry& registry);
 
 }  // namespace engine

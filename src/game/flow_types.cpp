@@ -1,0 +1,7 @@
+#include "game/game_types.h"
+
+namespace Mirthwell {
+
+void RegisterFlowTypes(engine::Registry&) {}
+
+}  // namespace Mirthwell

@@ -7,6 +7,10 @@ DuelSummary SummarizeDuel(const engine::Scene&) {
   return {};
 }
 
+DuelSnapshot SnapshotDuel(const engine::Scene&) {
+  return {};
+}
+
 bool DuelFinishShown(const engine::Scene&) {
   return false;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/core/scene.h"
 #include "engine/scene/registry.h"
@@ -14,7 +17,28 @@ struct DuelSummary {
   engine::Json bot = nullptr;
 };
 
+// One bottle as the trace shows it.
+struct BottleState {
+  bool present = false;
+  float hp = 0;
+  glm::vec3 pos{0};
+  glm::vec3 up{0};
+  glm::vec3 vel{0};
+};
+
+// The duel as the trace and the checks of long runs read it, frame by frame.
+struct DuelSnapshot {
+  bool started = false;
+  bool finished = false;
+  bool won = false;
+  BottleState player;
+  BottleState bot;
+  // The UI manager's names of the panels on screen, in its field order.
+  std::vector<std::string> panels;
+};
+
 DuelSummary SummarizeDuel(const engine::Scene& scene);
+DuelSnapshot SnapshotDuel(const engine::Scene& scene);
 // True once a finish panel is on screen.
 bool DuelFinishShown(const engine::Scene& scene);
 

@@ -1,4 +1,5 @@
 #include "engine/render/camera.h"
+#include "engine/render/liquid_display.h"
 #include "engine/scene/type_registration.h"
 
 namespace engine {
@@ -9,6 +10,9 @@ void RegisterRenderTypes(Registry& r) {
       .Field("nearClip", &Camera::nearClip)
       .Field("farClip", &Camera::farClip)
       .Field("backgroundColor", &Camera::backgroundColor);
+  r.Add<LiquidDisplay>("LiquidDisplay")
+      .Field("level", &LiquidDisplay::level)
+      .Field("liquidColor", &LiquidDisplay::liquidColor);
 }
 
 }  // namespace engine

@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
+#include "app/autoplayer.h"
 #include "app/duel_state.h"
+#include "app/trace_writer.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -66,6 +70,19 @@ int RunHeadless(const Options& o) {
     return 2;
   }
 
+  std::unique_ptr<TraceWriter> trace;
+  if (!o.trace.empty()) {
+    try {
+      trace = std::make_unique<TraceWriter>(o.trace);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "spinduel: %s\n", e.what());
+      return 2;
+    }
+  }
+  std::unique_ptr<Autoplayer> autoplayer;
+  if (o.autoplay)
+    autoplayer = std::make_unique<Autoplayer>();
+
   const double capSeconds = o.seconds ? *o.seconds : (o.frames ? -1 : kDefaultCapSeconds);
   long frames = 0;
   while (true) {
@@ -76,8 +93,12 @@ int RunHeadless(const Options& o) {
     if (o.untilFinished && DuelFinishShown(runner->scene()))
       break;
     int fps = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
+    if (autoplayer)
+      autoplayer->BeforeFrame(runner->scene());
     runner->Frame(1.0f / static_cast<float>(fps));
     ++frames;
+    if (trace)
+      trace->Record(frames, runner->scene());
   }
 
   int status = 0;
@@ -85,6 +106,10 @@ int RunHeadless(const Options& o) {
     status = 1;
   if (!settings.Flush())
     status = 1;
+  if (trace && !trace->Finish()) {
+    std::fprintf(stderr, "spinduel: cannot write %s\n", o.trace.c_str());
+    status = 1;
+  }
 
   DuelSummary summary = SummarizeDuel(runner->scene());
   engine::Json line = {{"frames", frames},

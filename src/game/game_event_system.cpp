@@ -1,6 +1,7 @@
 #include "game/game_event_system.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
@@ -33,7 +34,13 @@ void GameEventSystem::TriggerGameEvent(std::string_view eventName, const std::an
   Deliver(eventName, &param);
 }
 
+void GameEventSystem::SetRaiseObserver(RaiseObserver observer) {
+  s_RaiseObserver = std::move(observer);
+}
+
 void GameEventSystem::Deliver(std::string_view eventName, const std::any* param) {
+  if (s_RaiseObserver)
+    s_RaiseObserver(eventName);
   std::string message = "On";
   message += eventName;
   // Handlers do not change the list, but index anyway so a future one that does cannot

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ class GameEventSystem : public engine::Component {
   void TriggerGameEvent(std::string_view eventName);
   void TriggerGameEvent(std::string_view eventName, const std::any& param);
 
+  // Told the name of every event raised on any bus, before delivery (the trace records them).
+  using RaiseObserver = std::function<void(std::string_view eventName)>;
+  static void SetRaiseObserver(RaiseObserver observer);
+
   // The gathered listeners, in delivery order (for tools and tests).
   std::vector<IGameEventListener*> EventListeners() const;
 
@@ -47,6 +52,7 @@ class GameEventSystem : public engine::Component {
   std::vector<Listener> m_EventListeners;
 
   static inline engine::Handle<GameEventSystem> s_Instance;
+  static inline RaiseObserver s_RaiseObserver;
 };
 
 }  // namespace Mirthwell

@@ -1,0 +1,63 @@
+#include "app/trace_writer.h"
+
+#include <stdexcept>
+
+#include "app/duel_state.h"
+#include "engine/core/time.h"
+#include "engine/platform/haptics.h"
+#include "engine/scene/registry.h"
+#include "game/game_event_system.h"
+
+namespace app {
+namespace {
+
+engine::Json Vec(const glm::vec3& v) {
+  return engine::Json::array({v.x, v.y, v.z});
+}
+
+engine::Json Bottle(const BottleState& b) {
+  if (!b.present)
+    return nullptr;
+  return {{"hp", b.hp}, {"pos", Vec(b.pos)}, {"up", Vec(b.up)}, {"vel", Vec(b.vel)}};
+}
+
+}  // namespace
+
+TraceWriter::TraceWriter(const std::string& path) : path_(path), out_(path) {
+  if (!out_)
+    throw std::runtime_error("cannot create trace file " + path);
+  Mirthwell::GameEventSystem::SetRaiseObserver(
+      [this](std::string_view name) { events_.emplace_back(name); });
+  // Pulses played before the first frame belong to nobody's frame.
+  engine::Haptics::Current().Take();
+}
+
+TraceWriter::~TraceWriter() {
+  Mirthwell::GameEventSystem::SetRaiseObserver(nullptr);
+}
+
+void TraceWriter::Record(long frame, const engine::Scene& scene) {
+  const DuelSnapshot s = SnapshotDuel(scene);
+  engine::Json haptics = engine::Json::array();
+  for (engine::HapticPreset p : engine::Haptics::Current().Take())
+    haptics.push_back(engine::Haptics::PresetName(p));
+  engine::Json log = engine::Json::array();
+  for (const engine::Log::Line& line : log_.Take())
+    log.push_back(line.text);
+  engine::Json record = {{"frame", frame},       {"time", engine::Time::Now()},
+                         {"started", s.started}, {"finished", s.finished},
+                         {"won", s.won},         {"player", Bottle(s.player)},
+                         {"bot", Bottle(s.bot)}, {"panels", s.panels},
+                         {"events", events_},    {"haptics", std::move(haptics)},
+                         {"log", std::move(log)}};
+  events_.clear();
+  // Log text may carry bytes of a broken file name; never let them stop the trace.
+  out_ << record.dump(-1, ' ', false, engine::Json::error_handler_t::replace) << '\n';
+}
+
+bool TraceWriter::Finish() {
+  out_.flush();
+  return static_cast<bool>(out_);
+}
+
+}  // namespace app

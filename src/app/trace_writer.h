@@ -1,0 +1,33 @@
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+
+namespace app {
+
+// Writes one JSON line per frame: the duel's state, the panels shown, and the events, haptic
+// pulses and log lines of that frame. Tests and tools read this instead of parsing log text.
+class TraceWriter {
+ public:
+  // Throws std::runtime_error when the file cannot be created.
+  explicit TraceWriter(const std::string& path);
+  ~TraceWriter();
+  TraceWriter(const TraceWriter&) = delete;
+  TraceWriter& operator=(const TraceWriter&) = delete;
+
+  void Record(long frame, const engine::Scene& scene);
+  // False once a write has failed.
+  bool Finish();
+
+ private:
+  std::string path_;
+  std::ofstream out_;
+  engine::LogCapture log_;
+  std::vector<std::string> events_;
+};
+
+}  // namespace app

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/scene.h"
@@ -21,6 +22,7 @@ struct DuelSummary {
 struct BottleState {
   bool present = false;
   float hp = 0;
+  float maxHp = 0;
   glm::vec3 pos{0};
   glm::vec3 up{0};
   glm::vec3 vel{0};
@@ -33,6 +35,10 @@ struct DuelSnapshot {
   bool won = false;
   BottleState player;
   BottleState bot;
+  // The playable box: x between the walls' inner faces, y between the floor's top and the
+  // ceiling's underside (all zero while the scene has no arena).
+  glm::vec2 arenaMin{0};
+  glm::vec2 arenaMax{0};
   // The UI manager's names of the panels on screen, in its field order.
   std::vector<std::string> panels;
 };

@@ -1,5 +1,8 @@
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/render/liquid_display.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/type_registration.h"
 
 namespace engine {
@@ -13,6 +16,19 @@ void RegisterRenderTypes(Registry& r) {
   r.Add<LiquidDisplay>("LiquidDisplay")
       .Field("level", &LiquidDisplay::level)
       .Field("liquidColor", &LiquidDisplay::liquidColor);
+  r.Add<Material>("Material")
+      .Enum("shading", &Material::shading, {"Lit", "Unlit", "Glass", "Ripple"})
+      .Field("color", &Material::color)
+      .Field("floats", &Material::floats);
+  r.Add<MeshRenderer>("MeshRenderer")
+      .Enum("mesh", &MeshRenderer::mesh,
+            {"Box", "Sphere", "Capsule", "Cylinder", "Bottle", "Shard", "Quad"})
+      .Field("material", &MeshRenderer::material)
+      .Required();
+  r.Add<Light>("Light")
+      .Field("color", &Light::color)
+      .Field("intensity", &Light::intensity)
+      .Field("ambient", &Light::ambient);
 }
 
 }  // namespace engine

@@ -1,0 +1,131 @@
+#include "engine/render/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+#include "engine/core/random.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+void ParticleSystem::OnCreate() {
+  // One draw from the game's generator per system: a seeded run replays its effects exactly,
+  // while the hundreds of per-particle draws stay off the game's own sequence.
+  rng_ = (static_cast<uint64_t>(Random::Next()) << 32) | 0x9e3779b9u;
+}
+
+void ParticleSystem::OnEnable() {
+  if (playOnAwake)
+    Play();
+}
+
+void ParticleSystem::OnFrame() {
+  Simulate(Time::DeltaTime());
+}
+
+float ParticleSystem::Draw(float lo, float hi) {
+  // xorshift64*: cheap, and its own stream (see OnCreate).
+  rng_ ^= rng_ >> 12;
+  rng_ ^= rng_ << 25;
+  rng_ ^= rng_ >> 27;
+  const uint64_t r = rng_ * 0x2545F4914F6CDD1DULL;
+  const float u = static_cast<float>(r >> 40) / static_cast<float>(1u << 24);
+  return lo + (hi - lo) * u;
+}
+
+void ParticleSystem::Play() {
+  playing_ = true;
+  emitClock_ = 0;
+  emitCarry_ = 0;
+  Emit(burstCount);
+}
+
+void ParticleSystem::Stop() {
+  playing_ = false;
+}
+
+void ParticleSystem::Clear() {
+  particles_.clear();
+}
+
+void ParticleSystem::Emit(int count) {
+  const Transform& t = transform();
+  const glm::quat rotation = t.rotation();
+  glm::vec3 axis = glm::length(direction) > 0 ? glm::normalize(direction) : glm::vec3(0, 1, 0);
+  // A basis around the cone's axis.
+  glm::vec3 side = std::fabs(axis.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+  glm::vec3 u = glm::normalize(glm::cross(axis, side));
+  glm::vec3 v = glm::cross(axis, u);
+  const float cosMax = std::cos(glm::radians(std::clamp(spread, 0.0f, 180.0f)));
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+    // Uniform over the spherical cap of the cone.
+    const float z = Draw(cosMax, 1.0f);
+    const float phi = Draw(0.0f, glm::two_pi<float>());
+    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    glm::vec3 dir = axis * z + u * (r * std::cos(phi)) + v * (r * std::sin(phi));
+    Particle p;
+    p.lifetime = Draw(lifetime.x, lifetime.y);
+    p.size = Draw(startSize.x, startSize.y);
+    p.spin = Draw(0.0f, 360.0f);
+    glm::vec3 local = dir * Draw(0.0f, radius);
+    glm::vec3 vel = dir * Draw(speed.x, speed.y);
+    if (space == Space::World) {
+      p.position = t.TransformPoint(local);
+      p.velocity = rotation * vel;
+    } else {
+      p.position = local;
+      p.velocity = vel;
+    }
+    particles_.push_back(p);
+  }
+}
+
+void ParticleSystem::Simulate(float dt) {
+  if (dt <= 0)
+    return;
+  const float keep = std::max(0.0f, 1.0f - drag * dt);
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.velocity = (p.velocity + gravity * dt) * keep;
+    p.position += p.velocity * dt;
+    p.spin += 90.0f * dt;
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+
+  if (!playing_)
+    return;
+  emitClock_ += dt;
+  if (rateOverTime > 0) {
+    emitCarry_ += rateOverTime * dt;
+    const int n = static_cast<int>(emitCarry_);
+    emitCarry_ -= static_cast<float>(n);
+    Emit(n);
+  }
+  if (emitClock_ >= duration) {
+    if (looping) {
+      emitClock_ -= duration;
+      Emit(burstCount);
+    } else {
+      playing_ = false;
+    }
+  }
+}
+
+glm::vec4 ParticleSystem::ColorAt(const Particle& p) const {
+  return glm::mix(startColor, endColor, std::clamp(LifeFraction(p), 0.0f, 1.0f));
+}
+
+float ParticleSystem::SizeAt(const Particle& p) const {
+  const float f = std::clamp(LifeFraction(p), 0.0f, 1.0f);
+  return p.size * (sizeOverLife.x + (sizeOverLife.y - sizeOverLife.x) * f);
+}
+
+glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {
+  return space == Space::World ? p.position : transform().TransformPoint(p.position);
+}
+
+}  // namespace engine

@@ -1,3 +1,4 @@
+#include "engine/render/animator.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/liquid_display.h"
@@ -29,6 +30,12 @@ void RegisterRenderTypes(Registry& r) {
       .Field("color", &Light::color)
       .Field("intensity", &Light::intensity)
       .Field("ambient", &Light::ambient);
+  r.Add<Animator>("Animator")
+      .Field("states", &Animator::states)
+      .Field("defaultState", &Animator::defaultState)
+      .Field("speed", &Animator::speed)
+      .Method("Play", &Animator::Play)
+      .Method("SetTrigger", &Animator::SetTrigger);
 }
 
 }  // namespace engine

@@ -1,0 +1,242 @@
+#include "engine/render/animator.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+
+namespace engine {
+namespace {
+
+constexpr std::pair<const char*, AnimatedProperty> kPropertyNames[] = {
+    {"localPosition.x", AnimatedProperty::PositionX},
+    {"localPosition.y", AnimatedProperty::PositionY},
+    {"localPosition.z", AnimatedProperty::PositionZ},
+    {"localEulerAngles.x", AnimatedProperty::EulerX},
+    {"localEulerAngles.y", AnimatedProperty::EulerY},
+    {"localEulerAngles.z", AnimatedProperty::EulerZ},
+    {"localScale.x", AnimatedProperty::ScaleX},
+    {"localScale.y", AnimatedProperty::ScaleY},
+    {"localScale.z", AnimatedProperty::ScaleZ},
+    {"fieldOfView", AnimatedProperty::FieldOfView},
+};
+
+const char* PropertyName(AnimatedProperty p) {
+  for (const auto& [name, value] : kPropertyNames) {
+    if (value == p)
+      return name;
+  }
+  return "";
+}
+
+AnimationTrack ReadTrack(const Json& j) {
+  if (!j.is_object())
+    throw FieldError("a track is an object {\"property\", \"keys\"}");
+  AnimationTrack track;
+  auto property = j.find("property");
+  if (property == j.end() || !property->is_string())
+    throw FieldError("a track needs a \"property\" name");
+  bool known = false;
+  for (const auto& [name, value] : kPropertyNames) {
+    if (*property == name) {
+      track.property = value;
+      known = true;
+    }
+  }
+  if (!known) {
+    std::string names;
+    for (const auto& entry : kPropertyNames)
+      names += std::string(" ") + entry.first;
+    throw FieldError("unknown property " + property->dump() + ", expected one of" + names);
+  }
+  auto keys = j.find("keys");
+  if (keys == j.end() || !keys->is_array() || keys->empty())
+    throw FieldError("track " + property->dump() + " needs a non-empty \"keys\" list");
+  for (const Json& key : *keys) {
+    glm::vec2 k;
+    FloatArrayCodec<2>::ReadInto(key, &k[0]);
+    if (!track.keys.empty() && k.x < track.keys.back().x)
+      throw FieldError("track " + property->dump() + ": key times must not decrease");
+    track.keys.push_back(k);
+  }
+  return track;
+}
+
+}  // namespace
+
+float AnimationTrack::Evaluate(float time) const {
+  if (keys.empty())
+    return 0;
+  if (time <= keys.front().x)
+    return keys.front().y;
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    const glm::vec2& a = keys[i - 1];
+    const glm::vec2& b = keys[i];
+    if (time < b.x) {
+      float t = (time - a.x) / (b.x - a.x);
+      return a.y + (b.y - a.y) * t;
+    }
+  }
+  return keys.back().y;
+}
+
+void Animator::Play(const std::string& stateName) {
+  if (const AnimatorState* state = Find(stateName)) {
+    Start(*state);
+    return;
+  }
+  Log::Warning("Animator on " + object().Path() + ": no state \"" + std::string(stateName) + "\"");
+}
+
+void Animator::SetTrigger(const std::string& trigger) {
+  for (const AnimatorState& state : states) {
+    if (!state.trigger.empty() && state.trigger == trigger) {
+      Start(state);
+      return;
+    }
+  }
+  Log::Warning("Animator on " + object().Path() + ": no state listens for trigger \"" + trigger +
+               "\"");
+}
+
+std::vector<std::string> Animator::TakePlayed() {
+  return std::exchange(played_, {});
+}
+
+void Animator::OnStart() {
+  if (!defaultState.empty() && current_.empty())
+    Play(defaultState);
+}
+
+void Animator::OnFrame() {
+  const AnimatorState* state = Find(current_);
+  if (!state)
+    return;
+  time_ += Time::DeltaTime() * speed;
+  if (state->loop && state->length > 0) {
+    time_ = std::fmod(time_, state->length);
+  } else if (time_ >= state->length) {
+    // Land exactly on the last pose, then hand over to the resting state.
+    Apply(*state, state->length);
+    current_.clear();
+    time_ = 0;
+    if (!defaultState.empty() && defaultState != state->name)
+      Play(defaultState);
+    return;
+  }
+  Apply(*state, time_);
+}
+
+const AnimatorState* Animator::Find(std::string_view name) const {
+  if (name.empty())
+    return nullptr;
+  for (const AnimatorState& state : states) {
+    if (state.name == name)
+      return &state;
+  }
+  return nullptr;
+}
+
+void Animator::Start(const AnimatorState& state) {
+  current_ = state.name;
+  time_ = 0;
+  played_.push_back(state.name);
+  Apply(state, 0);
+}
+
+void Animator::Apply(const AnimatorState& state, float time) {
+  Transform& t = transform();
+  glm::vec3 position = t.localPosition();
+  glm::vec3 euler = t.localEulerAngles();
+  glm::vec3 scale = t.localScale();
+  bool moved = false, turned = false, scaled = false;
+  for (const AnimationTrack& track : state.tracks) {
+    float v = track.Evaluate(time);
+    auto axis = static_cast<int>(track.property);
+    switch (track.property) {
+      case AnimatedProperty::PositionX:
+      case AnimatedProperty::PositionY:
+      case AnimatedProperty::PositionZ:
+        position[axis - static_cast<int>(AnimatedProperty::PositionX)] = v;
+        moved = true;
+        break;
+      case AnimatedProperty::EulerX:
+      case AnimatedProperty::EulerY:
+      case AnimatedProperty::EulerZ:
+        euler[axis - static_cast<int>(AnimatedProperty::EulerX)] = v;
+        turned = true;
+        break;
+      case AnimatedProperty::ScaleX:
+      case AnimatedProperty::ScaleY:
+      case AnimatedProperty::ScaleZ:
+        scale[axis - static_cast<int>(AnimatedProperty::ScaleX)] = v;
+        scaled = true;
+        break;
+      case AnimatedProperty::FieldOfView:
+        if (Camera* camera = object().GetComponent<Camera>())
+          camera->fieldOfView = v;
+        break;
+    }
+  }
+  if (moved)
+    t.SetLocalPosition(position);
+  if (turned)
+    t.SetLocalEulerAngles(euler);
+  if (scaled)
+    t.SetLocalScale(scale);
+}
+
+void FieldCodec<AnimatorState>::Read(const Json& j, AnimatorState& v, LoadContext&) {
+  if (!j.is_object())
+    throw FieldError("a state is an object {\"name\", \"length\", \"tracks\"}");
+  AnimatorState state;
+  for (const auto& [key, value] : j.items()) {
+    if (key == "name") {
+      if (!value.is_string() || value.get<std::string>().empty())
+        throw FieldError("a state needs a non-empty \"name\"");
+      state.name = value.get<std::string>();
+    } else if (key == "length") {
+      state.length = FieldCodec<float>::ReadNumber(value);
+      if (state.length < 0)
+        throw FieldError("a state's \"length\" must not be negative");
+    } else if (key == "loop") {
+      if (!value.is_boolean())
+        throw FieldError("\"loop\" expects true or false");
+      state.loop = value.get<bool>();
+    } else if (key == "trigger") {
+      if (!value.is_string())
+        throw FieldError("\"trigger\" expects a string");
+      state.trigger = value.get<std::string>();
+    } else if (key == "tracks") {
+      if (!value.is_array())
+        throw FieldError("\"tracks\" expects a list");
+      for (const Json& track : value)
+        state.tracks.push_back(ReadTrack(track));
+    } else {
+      throw FieldError("unknown state key \"" + key + "\"");
+    }
+  }
+  if (state.name.empty())
+    throw FieldError("a state needs a non-empty \"name\"");
+  v = std::move(state);
+}
+
+Json FieldCodec<AnimatorState>::Write(const AnimatorState& v) {
+  Json tracks = Json::array();
+  for (const AnimationTrack& track : v.tracks) {
+    Json keys = Json::array();
+    for (const glm::vec2& k : track.keys)
+      keys.push_back(FloatArrayCodec<2>::WriteFrom(&k[0]));
+    tracks.push_back({{"property", PropertyName(track.property)}, {"keys", keys}});
+  }
+  Json j = {{"name", v.name}, {"length", v.length}, {"loop", v.loop}, {"tracks", tracks}};
+  if (!v.trigger.empty())
+    j["trigger"] = v.trigger;
+  return j;
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+#include "engine/scene/registry.h"
+
+namespace engine {
+
+// One animated property of the animator's object: "localPosition.x", "localEulerAngles.z",
+// "localScale.y" (any of x, y, z) or "fieldOfView" (the Camera on the same object).
+enum class AnimatedProperty {
+  PositionX,
+  PositionY,
+  PositionZ,
+  EulerX,
+  EulerY,
+  EulerZ,
+  ScaleX,
+  ScaleY,
+  ScaleZ,
+  FieldOfView,
+};
+
+// A keyframed curve: values at times, linear in between, held flat outside the first and last.
+struct AnimationTrack {
+  AnimatedProperty property = AnimatedProperty::PositionX;
+  std::vector<glm::vec2> keys;  // (time, value), times ascending
+
+  float Evaluate(float time) const;
+};
+
+// A named state: its clip of tracks, its length and what starts it besides Play.
+struct AnimatorState {
+  std::string name;
+  float length = 0;  // seconds; a state that does not loop ends here
+  bool loop = false;
+  std::string trigger;  // SetTrigger(trigger) plays this state from its start
+  std::vector<AnimationTrack> tracks;
+};
+
+// Plays keyframed clips on its own transform and camera. Clips write absolute values, so a
+// shake's keys start and end at the rest pose and the object is left where the clip ends.
+class Animator : public Component {
+ public:
+  std::vector<AnimatorState> states;
+  std::string defaultState;  // played at start and after a state that does not loop ends
+  float speed = 1;
+
+  // Plays the named state from its start, taking over from whatever was playing. An unknown
+  // name leaves the current state playing and logs a warning.
+  void Play(const std::string& stateName);
+  // Plays the state listening for this trigger, from its start.
+  void SetTrigger(const std::string& trigger);
+
+  // The state playing now ("" when none) and how far into it.
+  const std::string& currentState() const { return current_; }
+  float stateTime() const { return time_; }
+  // Names of the states played since the last call, oldest first (the trace reads them).
+  std::vector<std::string> TakePlayed();
+
+  void OnStart() override;
+  void OnFrame() override;
+
+ private:
+  const AnimatorState* Find(std::string_view name) const;
+  void Start(const AnimatorState& state);
+  void Apply(const AnimatorState& state, float time);
+
+  std::string current_;
+  float time_ = 0;
+  std::vector<std::string> played_;
+};
+
+template <>
+struct FieldCodec<AnimatorState> {
+  static constexpr const char* kName = "animatorState";
+  static void Read(const Json& j, AnimatorState& v, LoadContext& ctx);
+  static Json Write(const AnimatorState& v);
+};
+
+}  // namespace engine

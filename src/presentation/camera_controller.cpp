@@ -1,0 +1,78 @@
+#include "presentation/camera_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+
+namespace {
+
+// Eases angle a toward b by t along the shorter way round; the result is not wrapped.
+float EaseAngle(float a, float b, float t) {
+  float d = std::fmod(b - a, 360.0f);
+  if (d < 0)
+    d += 360.0f;
+  if (d > 180.0f)
+    d -= 360.0f;
+  return a + d * t;
+}
+
+}  // namespace
+
+void CameraController::OnCreate() {
+  s_Camera = child;
+  s_Instance = this;
+  m_EulerOffsetY = transform().eulerAngles().y;
+}
+
+void CameraController::OnFrame() {
+  if (updateMode == UpdateMode::Frame)
+    UpdateMovement();
+}
+
+void CameraController::OnPhysicsStep() {
+  if (updateMode == UpdateMode::PhysicsStep)
+    UpdateMovement();
+}
+
+void CameraController::OnAfterFrame() {
+  if (updateMode == UpdateMode::AfterFrame)
+    UpdateMovement();
+}
+
+float CameraController::DeltaTime() const {
+  return updateMode == UpdateMode::PhysicsStep ? engine::Time::FixedDeltaTime()
+                                               : engine::Time::FrameDeltaTime();
+}
+
+void CameraController::UpdateMovement() {
+  const float t = std::clamp(DeltaTime() * smoothSpeed, 0.0f, 1.0f);
+
+  if (m_FieldOfView) {
+    if (engine::Camera* camera = child.Get())
+      camera->fieldOfView += (*m_FieldOfView - camera->fieldOfView) * t;
+  }
+
+  engine::SceneObject* followed = target.Get();
+  if (!followed || !enableFollow)
+    return;
+
+  const engine::Transform& targetTransform = followed->transform();
+  glm::vec3 goal = targetTransform.position();
+  goal += followSpace == Space::World ? offset : targetTransform.rotation() * offset;
+
+  engine::Transform& rig = transform();
+  glm::vec3 c = rig.position();
+  rig.SetPosition(c + (goal - c) * t);
+
+  glm::vec3 targetEuler = targetTransform.eulerAngles();
+  glm::vec3 euler = rig.eulerAngles();
+  if (followFlags & AngleX)
+    euler.x = EaseAngle(euler.x, targetEuler.x, t);
+  if (followFlags & AngleY)
+    euler.y = EaseAngle(euler.y, targetEuler.y + m_EulerOffsetY, t);
+  if (followFlags & AngleZ)
+    euler.z = EaseAngle(euler.z, targetEuler.z, t);
+  rig.SetEulerAngles(euler);
+}

@@ -7,8 +7,10 @@ namespace {
 
 struct State {
   std::vector<PointerEvent> queued;
+  std::vector<PointerEvent> thisFrame;
   std::vector<std::string> queuedKeys;
   std::vector<std::string> keysThisFrame;
+  int primary = -1;  // id of the primary pointer while it is held
   bool held = false;
   bool pressed = false;
   bool released = false;
@@ -18,6 +20,25 @@ struct State {
 State& S() {
   static State state;
   return state;
+}
+
+void Poll(State& s, const PointerEvent& e) {
+  if (e.kind == PointerEvent::Kind::Down) {
+    if (s.held)
+      return;
+    s.primary = e.pointerId;
+    s.held = s.pressed = true;
+    s.position = e.position;
+    return;
+  }
+  if (!s.held || e.pointerId != s.primary)
+    return;
+  s.position = e.position;
+  if (e.kind == PointerEvent::Kind::Up) {
+    s.held = false;
+    s.released = true;
+    s.primary = -1;
+  }
 }
 
 }  // namespace
@@ -46,28 +67,23 @@ bool Input::KeyPressedThisFrame(const std::string& name) {
   return std::find(keys.begin(), keys.end(), name) != keys.end();
 }
 
+const std::vector<PointerEvent>& Input::PointerEventsThisFrame() {
+  return S().thisFrame;
+}
+
 void Input::Reset() {
   S() = State();
 }
 
 void DeliverPlatformInput(Scene&) {
-  // Placeholder until the UI layer routes pointer events; keeps the polled state honest.
   State& s = S();
   s.pressed = s.released = false;
   s.keysThisFrame.swap(s.queuedKeys);
   s.queuedKeys.clear();
-  for (const PointerEvent& e : s.queued) {
-    if (e.pointerId != 0)
-      continue;
-    s.position = e.position;
-    if (e.kind == PointerEvent::Kind::Down)
-      s.held = s.pressed = true;
-    if (e.kind == PointerEvent::Kind::Up) {
-      s.held = false;
-      s.released = true;
-    }
-  }
+  s.thisFrame.swap(s.queued);
   s.queued.clear();
+  for (const PointerEvent& e : s.thisFrame)
+    Poll(s, e);
 }
 
 }  // namespace engine

@@ -25,19 +25,22 @@ class Input {
   static void QueuePointer(const PointerEvent& event);
   static void QueueKey(const std::string& name);
 
-  // Polled state of the primary pointer (pointer 0) and the keyboard, as of this frame.
+  // Polled state of the primary pointer and the keyboard, as of this frame. The primary pointer
+  // is the one pressed while no other was held (the mouse, or the first finger down).
   static bool PointerHeld();
   static bool PointerPressedThisFrame();
   static bool PointerReleasedThisFrame();
   static glm::vec2 PointerPosition();
   static bool KeyPressedThisFrame(const std::string& name);
+  // Every pointer event of this frame, in the order it happened (the UI routes them).
+  static const std::vector<PointerEvent>& PointerEventsThisFrame();
 
   // Drops everything queued and polled (tests, scene reload keeps it).
   static void Reset();
 };
 
-// Frame step 2: takes the queued events, updates the polled state and routes pointer events to
-// the scene's UI. Called by Scene.
+// Frame step 2: takes the queued events and updates the polled state; the scene's UI then routes
+// PointerEventsThisFrame(). Called by Scene.
 void DeliverPlatformInput(Scene& scene);
 
 }  // namespace engine

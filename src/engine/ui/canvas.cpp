@@ -1,0 +1,41 @@
+#include "engine/ui/canvas.h"
+
+#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/platform/screen.h"
+#include "engine/ui/pointer_router.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+float Canvas::ScaleFactor() const {
+  if (renderMode != RenderMode::ScreenSpace || referenceResolution.x <= 0.0f)
+    return 1.0f;
+  return static_cast<float>(Screen::width()) / referenceResolution.x;
+}
+
+glm::vec2 Canvas::Size() const {
+  if (renderMode == RenderMode::ScreenSpace) {
+    const float scale = ScaleFactor();
+    return glm::vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) /
+           scale;
+  }
+  const RectTransform* rect = gameObject().GetComponent<RectTransform>();
+  return rect ? rect->sizeDelta : glm::vec2(0.0f);
+}
+
+Canvas* Canvas::RootOf(const SceneObject& object) {
+  Canvas* root = nullptr;
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    if (Canvas* c = t->object().GetComponent<Canvas>())
+      root = c;
+  }
+  return root;
+}
+
+void Canvas::OnCreate() {
+  // The router has to exist before the first frame's input arrives.
+  scene().GetSystem<PointerRouter>();
+}
+
+}  // namespace engine

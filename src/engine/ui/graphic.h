@@ -1,0 +1,19 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+// Something a canvas draws. Enabled graphics with raycastTarget set catch presses.
+class Graphic : public Component {
+ public:
+  glm::vec4 color{1.0f};
+  bool raycastTarget = true;
+
+  // Active, enabled, a raycast target, and under a screen point on a screen-space canvas.
+  bool CatchesPointAt(const glm::vec2& screenPoint) const;
+};
+
+}  // namespace engine

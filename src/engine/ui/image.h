@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+// A filled rectangle. fillAmount 0..1 shows that share of it, growing from fillOrigin
+// (0: left or bottom, 1: right or top) along fillMethod.
+class Image : public Graphic {
+ public:
+  enum class FillMethod { Horizontal, Vertical };
+
+  float fillAmount = 1.0f;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  int fillOrigin = 0;
+  float cornerRadius = 0.0f;  // canvas units; 0 draws square corners
+
+  // fillAmount clamped to 0..1 (the scene may hold anything).
+  float ClampedFill() const;
+  // The part of the screen rectangle that the fill covers.
+  glm::vec4 FilledScreenRect() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "engine/ui/toggle.h"
+
+namespace engine {
+
+void Toggle::SetIsOn(bool on) {
+  if (on == isOn_)
+    return;
+  SetIsOnWithoutNotify(on);
+  onValueChanged.Invoke(on);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+  isOn_ = on;
+  ShowGraphic();
+}
+
+void Toggle::OnEnable() {
+  ShowGraphic();
+}
+
+void Toggle::ShowGraphic() const {
+  // While loading or hidden the check mark waits: OnEnable brings it in line.
+  if (!isActiveAndEnabled())
+    return;
+  if (Graphic* g = graphic.Get())
+    g->SetEnabled(isOn_);
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#include "engine/ui/ui_event.h"
+
+#include <typeinfo>
+
+namespace engine::ui_event_detail {
+namespace {
+
+std::string Quoted(const std::string& s) {
+  return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argType) {
+  if (!j.is_object() || !j.contains("target") || !j.contains("method") ||
+      !j["target"].is_string() || !j["method"].is_string())
+    throw FieldError("expected {\"target\": \"@path\", \"method\": \"Name\"}");
+  for (const auto& [key, value] : j.items()) {
+    if (key != "target" && key != "method")
+      throw FieldError("unknown key " + Quoted(key) + " (a target has \"target\" and \"method\")");
+  }
+  const std::string reference = j["target"].get<std::string>();
+  const std::string method = j["method"].get<std::string>();
+  const bool namesType = reference.find(':') != std::string::npos;
+
+  auto fits = [&](const Component& c) {
+    const MethodInfo* m = c.typeInfo() ? c.typeInfo()->FindMethod(method) : nullptr;
+    return m != nullptr;
+  };
+  Component* found = nullptr;
+  if (namesType) {
+    found = &ctx.ResolveComponent(reference, fits, "component with a method " + Quoted(method));
+  } else {
+    SceneObject& object = ctx.ResolveObject(reference);
+    for (const auto& c : object.components()) {
+      if (fits(*c)) {
+        found = c.get();
+        break;
+      }
+    }
+    if (!found) {
+      std::string types;
+      for (const auto& c : object.components())
+        types += (types.empty() ? "" : ", ") + c->TypeName();
+      throw FieldError(Quoted(reference) + " has no method " + Quoted(method) +
+                       " (its components: " + (types.empty() ? "none" : types) + ")");
+    }
+  }
+  const MethodInfo& m = *found->typeInfo()->FindMethod(method);
+  if (m.arity == 1 && m.argType != argType) {
+    throw FieldError(
+        Quoted(found->TypeName() + "." + method) + " takes an argument that " +
+        (*argType ? "does not fit this notification's bool" : "this notification does not pass"));
+  }
+  return {found, method};
+}
+
+Json WriteTarget(const Handle<Component>& component, const std::string& method) {
+  Json j;
+  j["target"] = component ? Json(ReferenceTo(*component.Get())) : Json(nullptr);
+  j["method"] = method;
+  return j;
+}
+
+}  // namespace engine::ui_event_detail

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <any>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/scene/registry.h"
+
+namespace engine {
+
+// A notification wired in the scene file: a list of {"target": "@path/to/object", "method": "Name"}
+// (or "@path:Type"). Each call runs the named registered method on the first component of the
+// target that has it; methods taking one argument get the notification's value.
+// Method names are checked when the scene loads.
+template <class... Args>
+class UiEvent {
+  static_assert(sizeof...(Args) == 0 || std::is_same_v<std::tuple<Args...>, std::tuple<bool>>,
+                "notifications pass nothing or a bool");
+
+ public:
+  struct Target {
+    Handle<Component> component;
+    std::string method;
+  };
+
+  void AddTarget(Component& component, std::string method) {
+    targets_.push_back({&component, std::move(method)});
+  }
+  const std::vector<Target>& targets() const { return targets_; }
+  std::vector<Target>& targets() { return targets_; }
+
+  // Calls every target in order; targets destroyed since loading are skipped.
+  void Invoke(Args... args) const {
+    // A copy, so a target that rewires this notification does not disturb the walk.
+    const std::vector<Target> targets = targets_;
+    for (const Target& t : targets) {
+      Component* c = t.component.Get();
+      if (!c || !c->typeInfo())
+        continue;
+      const MethodInfo* m = c->typeInfo()->FindMethod(t.method);
+      if (!m)
+        continue;
+      if constexpr (sizeof...(Args) == 0) {
+        m->invoke(*c, nullptr);
+      } else {
+        const std::any argument(args...);
+        m->invoke(*c, m->arity == 1 ? &argument : nullptr);
+      }
+    }
+  }
+
+ private:
+  std::vector<Target> targets_;
+};
+
+namespace ui_event_detail {
+// Reads one target entry; throws FieldError naming what is wrong. `argType` is the typeid name
+// of the argument passed, or "" for none.
+UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argType);
+Json WriteTarget(const Handle<Component>& component, const std::string& method);
+}  // namespace ui_event_detail
+
+template <class... Args>
+struct FieldCodec<UiEvent<Args...>> {
+  static constexpr const char* kName = "notification";
+  static void Read(const Json& j, UiEvent<Args...>& v, LoadContext& ctx) {
+    if (!j.is_array())
+      throw FieldError("expected a list of {\"target\": \"@path\", \"method\": \"Name\"}");
+    const char* argType = "";
+    if constexpr (sizeof...(Args) == 1)
+      argType = typeid(std::tuple_element_t<0, std::tuple<Args...>>).name();
+    std::vector<typename UiEvent<Args...>::Target> out;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      try {
+        UiEvent<>::Target t = ui_event_detail::ReadTarget(j[i], ctx, argType);
+        out.push_back({t.component, std::move(t.method)});
+      } catch (const FieldError& e) {
+        throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+      }
+    }
+    v.targets() = std::move(out);
+  }
+  static Json Write(const UiEvent<Args...>& v) {
+    Json a = Json::array();
+    for (const auto& t : v.targets())
+      a.push_back(ui_event_detail::WriteTarget(t.component, t.method));
+    return a;
+  }
+  static void Copy(const UiEvent<Args...>& src, UiEvent<Args...>& dst, const RemapFn& remap) {
+    dst.targets().clear();
+    for (const auto& t : src.targets()) {
+      Component* c = t.component.Get();
+      dst.targets().push_back({c ? static_cast<Component*>(remap(c)) : nullptr, t.method});
+    }
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/image.h"
+
+// The floating bar over a bottle: a filled image that keeps itself at a fixed world offset from
+// the object it follows. The bottles compute the fraction; the bar only shows it.
+class HealthBar : public engine::Component {
+ public:
+  engine::Handle<engine::Image> fillImage;
+  engine::Handle<engine::SceneObject> target;
+  glm::vec3 offset{0.0f};
+
+  // The fill amount of fillImage; writers clamp to [0, 1] before writing.
+  float HealthAmount() const { return fillImage->fillAmount; }
+  void SetHealthAmount(float amount) { fillImage->fillAmount = amount; }
+
+  void OnFrame() override;
+};

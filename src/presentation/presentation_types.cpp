@@ -1,5 +1,6 @@
 #include "game/game_types.h"
 #include "presentation/camera_controller.h"
+#include "presentation/ui_manager.h"
 
 namespace Mirthwell {
 
@@ -21,6 +22,30 @@ void RegisterPresentationTypes(engine::Registry& r) {
               {"AngleY", CameraController::AngleY},
               {"AngleZ", CameraController::AngleZ}})
       .Property("FieldOfView", &CameraController::FieldOfView, &CameraController::SetFieldOfView);
+  r.Add<UIManager>("UIManager")
+      .Field("mainMenu", &UIManager::mainMenu)
+      .Required()
+      .Field("inputCanvas", &UIManager::inputCanvas)
+      .Required()
+      .Field("hudMenu", &UIManager::hudMenu)
+      .Required()
+      .Field("gameWinMenu", &UIManager::gameWinMenu)
+      .Required()
+      .Field("gameLoseMenu", &UIManager::gameLoseMenu)
+      .Required()
+      .Field("worldCanvas", &UIManager::worldCanvas)
+      .Field("mainMenuUI", &UIManager::mainMenuUI)
+      .Required()
+      .Field("hudUI", &UIManager::hudUI)
+      .Required()
+      .Field("finishDelay", &UIManager::finishDelay)
+      .Method("UpdateVibrations", &UIManager::UpdateVibrations)
+      .Method("SetProgress", &UIManager::SetProgress)
+      .Method("SetLevel", &UIManager::SetLevel)
+      .Method("ReloadScene", &UIManager::ReloadScene)
+      .Method("OnGameStart", &UIManager::OnGameStart)
+      .Method("OnGameWin", &UIManager::OnGameWin)
+      .Method("OnGameLose", &UIManager::OnGameLose);
 }
 
 }  // namespace Mirthwell

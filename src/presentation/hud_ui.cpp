@@ -1,0 +1,28 @@
+#include "presentation/hud_ui.h"
+
+#include "util/range_codecs.h"
+
+void engine::FieldCodec<HudUI>::Read(const Json& j, HudUI& v, LoadContext& ctx) {
+  if (!j.is_object())
+    throw FieldError("expected an object {\"playerIndicator\", \"playerIndicatorMinMaxX\"}");
+  HudUI out;
+  for (const auto& [key, value] : j.items()) {
+    try {
+      if (key == "playerIndicator")
+        FieldCodec<Handle<RectTransform>>::Read(value, out.playerIndicator, ctx);
+      else if (key == "playerIndicatorMinMaxX")
+        FieldCodec<Mirthwell::MinMax>::Read(value, out.playerIndicatorMinMaxX, ctx);
+      else
+        throw FieldError("unknown key");
+    } catch (const FieldError& e) {
+      throw FieldError(key + ": " + e.what());
+    }
+  }
+  v = out;
+}
+
+engine::Json engine::FieldCodec<HudUI>::Write(const HudUI& v) {
+  return {
+      {"playerIndicator", FieldCodec<Handle<RectTransform>>::Write(v.playerIndicator)},
+      {"playerIndicatorMinMaxX", FieldCodec<Mirthwell::MinMax>::Write(v.playerIndicatorMinMaxX)}};
+}

@@ -1,0 +1,28 @@
+#include "presentation/main_menu_ui.h"
+
+void engine::FieldCodec<MainMenuUI>::Read(const Json& j, MainMenuUI& v, LoadContext& ctx) {
+  if (!j.is_object())
+    throw FieldError("expected an object {\"levelText\", \"coinsText\", \"vibrations\"}");
+  MainMenuUI out;
+  for (const auto& [key, value] : j.items()) {
+    try {
+      if (key == "levelText")
+        FieldCodec<Handle<Text>>::Read(value, out.levelText, ctx);
+      else if (key == "coinsText")
+        FieldCodec<Handle<Text>>::Read(value, out.coinsText, ctx);
+      else if (key == "vibrations")
+        FieldCodec<Handle<Toggle>>::Read(value, out.vibrations, ctx);
+      else
+        throw FieldError("unknown key");
+    } catch (const FieldError& e) {
+      throw FieldError(key + ": " + e.what());
+    }
+  }
+  v = out;
+}
+
+engine::Json engine::FieldCodec<MainMenuUI>::Write(const MainMenuUI& v) {
+  return {{"levelText", FieldCodec<Handle<Text>>::Write(v.levelText)},
+          {"coinsText", FieldCodec<Handle<Text>>::Write(v.coinsText)},
+          {"vibrations", FieldCodec<Handle<Toggle>>::Write(v.vibrations)}};
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/platform/analytics.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/settings_store.h"
+
+namespace flow_test {
+
+// Fresh platform services for one test: a settings file in a new temporary folder (removed at
+// the end), in-memory analytics and haptics, all installed as the game's current ones.
+class Services {
+ public:
+  Services();
+  ~Services();
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
+
+  // Writes the settings file before the store reads it (call before settings()).
+  void WriteSettings(const std::string& json);
+  engine::SettingsStore& settings();
+  // What a new process would read from the settings file now.
+  int StoredInt(const std::string& key, int fallback) const;
+  const std::string& settingsPath() const { return settingsPath_; }
+
+  engine::Analytics analytics;
+  engine::Haptics haptics;
+
+ private:
+  std::string dir_;
+  std::string settingsPath_;
+  std::unique_ptr<engine::SettingsStore> settings_;
+};
+
+}  // namespace flow_test

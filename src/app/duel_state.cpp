@@ -1,17 +1,35 @@
 #include "app/duel_state.h"
 
-namespace app {
+#include "presentation/ui_manager.h"
 
-// The duel's components are not in the game yet: every scene reads as an idle one.
+namespace app {
+namespace {
+
+const UIManager* FindUi(const engine::Scene& scene) {
+  return scene.FindComponent<UIManager>();
+}
+
+}  // namespace
+
 DuelSummary SummarizeDuel(const engine::Scene&) {
   return {};
 }
 
-DuelSnapshot SnapshotDuel(const engine::Scene&) {
-  return {};
+DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
+  DuelSnapshot s;
+  if (const UIManager* ui = FindUi(scene))
+    s.panels = ui->ShownPanels();
+  return s;
 }
 
-bool DuelFinishShown(const engine::Scene&) {
+bool DuelFinishShown(const engine::Scene& scene) {
+  const UIManager* ui = FindUi(scene);
+  if (!ui)
+    return false;
+  for (const std::string& panel : ui->ShownPanels()) {
+    if (panel == "gameWinMenu" || panel == "gameLoseMenu")
+      return true;
+  }
   return false;
 }
 

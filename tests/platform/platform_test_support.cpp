@@ -1,7 +1,10 @@
 #include "platform_test_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -44,6 +47,34 @@ void WriteText(const std::string& path, const std::string& text) {
   out << text;
 }
 
+ProgramRun RunProgram(const std::vector<std::string>& args) {
+  TempDir outputs;
+  const std::string outPath = outputs / "out";
+  const std::string errPath = outputs / "err";
+  ProgramRun run;
+  const pid_t child = fork();
+  if (child < 0)
+    return run;
+  if (child == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+      _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+    run.status = WEXITSTATUS(status);
+  run.out = ReadText(outPath);
+  run.err = ReadText(errPath);
+  return run;
+}
+
 template <typename Real>
 int FaultyFileOps::Run(Step step, Real real) {
   calls.push_back(step);
@@ -61,9 +92,13 @@ int FaultyFileOps::OpenTemp(const std::string& path, int& fd) {
 }
 
 int FaultyFileOps::Write(int fd, std::string_view data) {
-  if (action_ == Action::Fail && step_ == Step::Write) {
-    // A full disk usually takes part of the data before it refuses the rest.
+  if (action_ != Action::None && step_ == Step::Write) {
+    // A full disk or a crash usually comes after part of the data is down.
+    calls.push_back(Step::Write);
     FileOps::Write(fd, data.substr(0, data.size() / 2));
+    if (action_ == Action::Kill)
+      raise(SIGKILL);
+    return err_;
   }
   return Run(Step::Write, [&] { return FileOps::Write(fd, data); });
 }

@@ -27,8 +27,17 @@ class TempDir {
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 
+// Runs a program to its end, with the output of each stream in out and err.
+struct ProgramRun {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+ProgramRun RunProgram(const std::vector<std::string>& args);
+
 // Real file operations that can fail a chosen step with an errno value, or kill the process
-// with SIGKILL right after the step has run. It records every step it is asked to do.
+// with SIGKILL right after the step has run (a write is killed half way). It records every step
+// it is asked to do.
 class FaultyFileOps : public engine::FileOps {
  public:
   enum class Action { None, Fail, Kill };

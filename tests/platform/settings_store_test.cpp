@@ -183,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"BinaryGarbage", std::string("\xff\xfe\0\x01", 4), {}, 0},
         CorruptCase{"TopLevelArray", "[1, 2]", {}, 0}, CorruptCase{"TopLevelNumber", "7", {}, 0},
         // Cut after a complete value: what came before the cut is kept.
-        CorruptCase{"TruncatedAfterValue", "{\"level\": 7, \"haptic\": 0,", {{"level", 7}}, 1},
+        CorruptCase{"TruncatedAfterValue",
+                    "{\"level\": 7, \"haptic\": 0,",
+                    {{"haptic", 0}, {"level", 7}},
+                    0},
         CorruptCase{"TruncatedAfterKey", "{\"level\": 7, \"haptic\":", {{"level", 7}}, 1},
         // "level": 123 cut to 12 must not become level 12.
         CorruptCase{"TruncatedInNumber", "{\"haptic\": 0, \"level\": 12", {{"haptic", 0}}, 1},
@@ -200,12 +203,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "184467440737095516160, \"haptic\": 1}",
                     {{"haptic", 1}},
                     3},
+        CorruptCase{"LargerThanAnyInteger",
+                    "{\"level\": 9223372036854775808, \"far\": 1e400, \"haptic\": 0}",
+                    {{"haptic", 0}},
+                    2},
+        CorruptCase{
+            "NulByte", std::string("{\"level\": 7, \"haptic\": \0}", 25), {{"level", 7}}, 1},
         CorruptCase{"TrailingGarbage", "{\"level\": 7} {\"level\": 8}", {{"level", 7}}, 0},
         CorruptCase{
             "DeepNesting", "{\"level\": 3, \"x\": " + std::string(100000, '['), {{"level", 3}}, 1},
         CorruptCase{
             "TooLarge", std::string(SettingsStore::kMaxFileSize, ' ') + "{\"level\": 3}", {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The store keeps any 32-bit value as it stands: a level of 0 or below is the game's business.
+TEST(SettingsStore, OutOfRangeLevelsAreNotBroken) {
+  const struct {
+    const char* text;
+    int level;
+  } cases[] = {{"{\"level\": 0}", 0},
+               {"{\"level\": -3}", -3},
+               {"{\"level\": -2147483648}", std::numeric_limits<int32_t>::min()},
+               // Editors may add a byte-order mark.
+               {"\xef\xbb\xbf{\"level\": -1}\n", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    WriteText(path, c.text);
+    LogCapture log;
+    SettingsStore store(path);
+    EXPECT_EQ(store.GetInt("level", 1), c.level);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(store.corruptCopy().empty());
+    EXPECT_FALSE(store.dirty());
+  }
+}
 
 TEST(SettingsStore, DirectoryAtThePathIsKeptAside) {
   TempDir dir;

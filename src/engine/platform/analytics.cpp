@@ -134,9 +134,9 @@ bool Analytics::Append(const std::string& line) {
   if (int err = FileOps::Posix().MakeDirs(ParentDir(path_)); err != 0) {
     return fail("create the folder of", err);
   }
-  // Non-blocking so that a FIFO at the path cannot hang the game.
-  const int fd =
-      ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  // Non-blocking so that a FIFO at the path cannot hang the game; readable too, to look at the
+  // last byte before appending.
+  const int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0)
     return fail("open", errno);
   struct stat st {};

@@ -52,22 +52,27 @@ class SettingsReader {
   using String = Json::string_t;
   using Binary = Json::binary_t;
 
+  explicit SettingsReader(std::string_view text) : text_(text) {}
+
   std::map<std::string, int32_t, std::less<>> kept;
   // Invalid keys and why, each reported once.
   std::map<std::string, std::string> invalid;
   std::string error;
+  // Where the number that stopped the parser lies (offset, length); length 0 for none.
+  std::pair<std::size_t, std::size_t> overflow{0, 0};
 
   bool null() { return Scalar(false, 0); }
   bool boolean(bool) { return Scalar(false, 0); }
   bool number_integer(Int v) {
     return Scalar(
-        v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max(), v);
+        v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max(), v,
+        true);
   }
   bool number_unsigned(Unsigned v) {
     const bool fits = v <= static_cast<Unsigned>(std::numeric_limits<int32_t>::max());
-    return Scalar(fits, fits ? static_cast<Int>(v) : 0);
+    return Scalar(fits, fits ? static_cast<Int>(v) : 0, true);
   }
-  bool number_float(Float, const String&) { return Scalar(false, 0); }
+  bool number_float(Float, const String&) { return Scalar(false, 0, true); }
   bool string(String&) { return Scalar(false, 0); }
   bool binary(Binary&) { return Scalar(false, 0); }
 
@@ -89,11 +94,25 @@ class SettingsReader {
     return true;
   }
 
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-    // A value is trusted only once the parser has read past it: a number at a cut may have lost
-    // digits.
-    if (haveKey_)
-      Reject(key_, "its value is cut off");
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& e) {
+    // The parser gives up at a number too large for a double (1e400); Load reads it as null.
+    constexpr int kNumberOverflow = 406;
+    if (e.id == kNumberOverflow && position >= token.size() &&
+        text_.substr(position - token.size(), token.size()) == token) {
+      overflow = {position - token.size(), token.size()};
+    }
+    // A value is trusted only once the parser has read past it: a number that runs into the end
+    // of the file may have lost digits to the cut ("level": 123 cut to 12), while one followed
+    // by anything at all is whole.
+    if (haveKey_) {
+      const bool numberAtEnd =
+          pendingNumber_ && !text_.empty() && text_.back() >= '0' && text_.back() <= '9';
+      if (havePending_ && depth_ == 1 && !numberAtEnd)
+        Commit();
+      else
+        Reject(key_, "its value is cut off");
+    }
     haveKey_ = false;
     error = "not valid JSON at byte " + std::to_string(position);
     // nlohmann's message repeats the position; keep only its reason.
@@ -107,12 +126,13 @@ class SettingsReader {
   bool broken() const { return !error.empty() || !invalid.empty(); }
 
  private:
-  bool Scalar(bool valid, Int value) {
+  bool Scalar(bool valid, Int value, bool number = false) {
     if (depth_ == 0)
       return NotAnObject();
     if (depth_ == 1 && haveKey_) {
       pendingValid_ = valid;
       pendingValue_ = static_cast<int32_t>(valid ? value : 0);
+      pendingNumber_ = number;
       havePending_ = true;
     }
     return true;
@@ -147,17 +167,20 @@ class SettingsReader {
     }
     haveKey_ = false;
     havePending_ = false;
+    pendingNumber_ = false;
   }
   void Reject(const std::string& k, const std::string& why) {
     kept.erase(k);
     invalid.emplace(k, why);
   }
 
+  std::string_view text_;
   int depth_ = 0;
   std::string key_;
   bool haveKey_ = false;
   bool havePending_ = false;
   bool pendingValid_ = false;
+  bool pendingNumber_ = false;
   int32_t pendingValue_ = 0;
 };
 
@@ -232,8 +255,16 @@ void SettingsStore::Load() {
     SetAside("cannot be read: " + ReadErrorText(err));
     return;
   }
-  SettingsReader reader;
+  SettingsReader reader(text);
   Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
+  // A number too large for a double stops the parser; read it as null, a value of the wrong type,
+  // so that the keys after it are kept. Such a number is longer than "null", so this ends. The
+  // copy set aside is the file as it was on disk.
+  while (reader.overflow.second != 0) {
+    text.replace(reader.overflow.first, reader.overflow.second, "null");
+    reader = SettingsReader(text);
+    Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
+  }
   values_ = std::move(reader.kept);
   if (!reader.broken())
     return;

@@ -1,0 +1,121 @@
+#include "engine/platform/analytics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "platform_test_support.h"
+
+namespace {
+
+using engine::Analytics;
+using engine::AnalyticsReport;
+using engine::LogCapture;
+using engine::ReadAnalytics;
+using platform_test::ReadText;
+using platform_test::TempDir;
+using platform_test::WriteText;
+
+TEST(Analytics, ReportsAreAppendedAsJsonLinesAndReadBack) {
+  TempDir dir;
+  // The folder does not exist yet.
+  const std::string path = dir / "state/spinduel/analytics.jsonl";
+  {
+    Analytics earlier(path);
+    ASSERT_TRUE(earlier.LevelStarted("1"));
+  }
+  Analytics analytics(path);
+  ASSERT_TRUE(analytics.LevelStarted("7"));
+  ASSERT_TRUE(analytics.LevelFinished(true, 0, "7"));
+
+  const std::vector<AnalyticsReport> sent = analytics.Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].kind, "level_started");
+  EXPECT_EQ(sent[0].level, "7");
+  EXPECT_FALSE(sent[0].completed.has_value());
+  EXPECT_EQ(sent[1].kind, "level_finished");
+  EXPECT_EQ(sent[1].completed, true);
+  EXPECT_EQ(sent[1].score, 0);
+  EXPECT_EQ(sent[0].session, sent[1].session);
+  EXPECT_EQ(sent[0].session.size(), 32u);
+  EXPECT_EQ(sent[0].time.size(), std::string("2025-03-01T14:05:09.123Z").size());
+
+  const engine::AnalyticsFile file = ReadAnalytics(path);
+  EXPECT_TRUE(file.ok);
+  EXPECT_EQ(file.skippedLines, 0);
+  ASSERT_EQ(file.reports.size(), 3u);
+  EXPECT_EQ(file.reports[0].level, "1");
+  EXPECT_EQ(file.reports[1], sent[0]);
+  EXPECT_EQ(file.reports[2], sent[1]);
+  // The trace takes each report once.
+  EXPECT_EQ(analytics.Take(), sent);
+  EXPECT_TRUE(analytics.Take().empty());
+}
+
+TEST(Analytics, TornLastLineIsSkippedAndTheNextReportStaysWhole) {
+  TempDir dir;
+  const std::string path = dir / "analytics.jsonl";
+  Analytics before(path);
+  ASSERT_TRUE(before.LevelStarted("3"));
+  ASSERT_TRUE(before.LevelFinished(true, 0, "3"));
+  // A crash in the middle of the next line's write.
+  AnalyticsReport torn = before.Sent()[0];
+  torn.level = "4";
+  const std::string line = Analytics::ToJsonLine(torn);
+  WriteText(path, ReadText(path) + line.substr(0, line.size() / 2));
+
+  {
+    LogCapture log;
+    const engine::AnalyticsFile file = ReadAnalytics(path);
+    EXPECT_TRUE(file.ok);
+    EXPECT_EQ(file.reports, before.Sent());
+    EXPECT_EQ(file.skippedLines, 1);
+    EXPECT_EQ(log.Count("line 3"), 1);
+  }
+
+  // The next run starts a fresh line rather than gluing its report to the torn one.
+  Analytics after(path);
+  ASSERT_TRUE(after.LevelStarted("4"));
+  const engine::AnalyticsFile file = ReadAnalytics(path);
+  std::vector<AnalyticsReport> expected = before.Sent();
+  expected.push_back(after.Sent()[0]);
+  EXPECT_EQ(file.reports, expected);
+  EXPECT_EQ(file.skippedLines, 1);
+}
+
+TEST(Analytics, DamagedLinesAreNotReports) {
+  const char* const lines[] = {
+      "",
+      "not json",
+      "[1, 2]",
+      R"({"time":"t","session":"s","kind":"level_started"})",
+      R"({"time":"t","session":"s","kind":"level_started","level":7})",
+      R"({"time":"t","session":"s","kind":"level_lost","level":"7"})",
+      R"({"time":"t","session":"s","kind":"level_finished","level":"7"})",
+      R"({"time":"t","session":"s","kind":"level_finished","level":"7","completed":1,"score":0})",
+      R"({"time":"t","session":"s","kind":"level_finished","level":"7","completed":true,"score":0.5})",
+      R"({"time":"t","session":"s","kind":"level_finished","level":"7","completed":true,"score":2147483648})",
+      R"({"time":"t","session":"s","kind":"level_finished","level":"7","completed":true,"score":18446744073709551615})",
+  };
+  for (const char* line : lines)
+    EXPECT_FALSE(Analytics::FromJsonLine(line).has_value()) << line;
+  EXPECT_TRUE(
+      Analytics::FromJsonLine(
+          R"({"time":"t","session":"s","kind":"level_finished","level":"7","completed":false,"score":-2147483648})")
+          .has_value());
+}
+
+TEST(Analytics, UnwritableFileWarnsAndTheGameCarriesOn) {
+  TempDir dir;
+  // A folder where the file should be.
+  Analytics analytics(dir.path());
+  LogCapture log;
+  EXPECT_FALSE(analytics.LevelStarted("2"));
+  EXPECT_EQ(analytics.Sent().size(), 1u);
+  EXPECT_EQ(log.Count("analytics: could not"), 1);
+  EXPECT_FALSE(ReadAnalytics(dir / "missing.jsonl").ok);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/platform/settings_store.h"
+#include "platform_test_support.h"
+
+namespace {
+
+using engine::FileOps;
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::SettingsStore;
+using platform_test::FaultyFileOps;
+using platform_test::TempDir;
+using Values = std::map<std::string, int32_t, std::less<>>;
+
+const Values kOld = {{"haptic", 1}, {"level", 4}};
+// Longer than the old file, so that a half-written one could not pass for it.
+const Values kNew = {{"haptic", 0}, {"level", 5}, {"unlocked", 123456}};
+
+void Store(SettingsStore& store, const Values& values) {
+  store.DeleteAll();
+  for (const auto& [key, value] : values)
+    store.SetInt(key, value);
+}
+
+// Flushes kNew to `path` in a child process that is killed at `step`.
+void FlushKilledAt(const std::string& path, FileOps::Step step) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FaultyFileOps ops;
+    ops.Arm(step, FaultyFileOps::Action::Kill);
+    SettingsStore store(path, ops);
+    Store(store, kNew);
+    store.Flush();
+    _exit(3);  // the kill never came
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+}
+
+// What a fresh store reads from `path`: the values, with no warning and no copy kept aside.
+Values ReadBack(const std::string& path) {
+  LogCapture log;
+  SettingsStore again(path);
+  EXPECT_TRUE(again.corruptCopy().empty());
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+  return again.values();
+}
+
+// A kill (err 0), an I/O error or a full disk at one step of a flush.
+struct Fault {
+  FileOps::Step step;
+  int err;
+};
+
+std::string FaultName(const testing::TestParamInfo<Fault>& info) {
+  std::string name = FileOps::StepName(info.param.step);
+  name += info.param.err == 0 ? "_kill" : info.param.err == EIO ? "_eio" : "_enospc";
+  for (char& c : name)
+    c = c == ' ' ? '_' : c;
+  return name;
+}
+
+class SettingsFlushFault : public testing::TestWithParam<Fault> {
+ protected:
+  void SetUp() override {
+    SettingsStore first(path);
+    Store(first, kOld);
+    ASSERT_TRUE(first.Flush());
+  }
+
+  TempDir dir;
+  const std::string path = dir / "settings.json";
+};
+
+TEST_P(SettingsFlushFault, LeavesTheOldOrTheNewValues) {
+  const Fault fault = GetParam();
+  // Until the rename the old file stands; from it on, the new one.
+  const bool replaced =
+      fault.err == 0 ? fault.step >= FileOps::Step::Rename : fault.step == FileOps::Step::SyncDir;
+
+  if (fault.err == 0) {
+    ASSERT_NO_FATAL_FAILURE(FlushKilledAt(path, fault.step));
+    EXPECT_EQ(ReadBack(path), replaced ? kNew : kOld);
+    return;
+  }
+
+  FaultyFileOps ops;
+  SettingsStore store(path, ops);
+  Store(store, kNew);
+  ops.Arm(fault.step, FaultyFileOps::Action::Fail, fault.err);
+  {
+    LogCapture log;
+    EXPECT_FALSE(store.Flush());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const engine::Log::Line& line = log.Lines()[0];
+    EXPECT_EQ(line.level, LogLevel::Error);
+    EXPECT_NE(line.text.find(path), std::string::npos) << line.text;
+    EXPECT_NE(line.text.find(std::strerror(fault.err)), std::string::npos) << line.text;
+  }
+  // No temporary file is left behind.
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(ReadBack(path), replaced ? kNew : kOld);
+
+  // The change is still pending, so the next flush saves it.
+  EXPECT_TRUE(store.dirty());
+  ops.Disarm();
+  ASSERT_TRUE(store.Flush());
+  EXPECT_EQ(ReadBack(path), kNew);
+}
+
+std::vector<Fault> AllFaults() {
+  std::vector<Fault> faults;
+  for (FileOps::Step step : FileOps::kSteps) {
+    for (int err : {0, EIO, ENOSPC})
+      faults.push_back({step, err});
+  }
+  return faults;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, SettingsFlushFault, testing::ValuesIn(AllFaults()), FaultName);
+
+// On first launch there is no old file: a kill must not leave an empty or torn one that the
+// next start would have to set aside.
+TEST(SettingsFlushFault, KilledFirstFlushLeavesNoFileOrTheNewOne) {
+  for (FileOps::Step step : FileOps::kSteps) {
+    SCOPED_TRACE(FileOps::StepName(step));
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    ASSERT_NO_FATAL_FAILURE(FlushKilledAt(path, step));
+    EXPECT_EQ(ReadBack(path), step >= FileOps::Step::Rename ? kNew : Values{});
+  }
+}
+
+}  // namespace

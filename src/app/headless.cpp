@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/autoplayer.h"
@@ -17,6 +18,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/touch_script.h"
 #include "engine/scene/scene_runner.h"
 #include "game/game_types.h"
 
@@ -50,6 +52,16 @@ int RunHeadless(const Options& o) {
   engine::Random::Seed(o.seed);
   engine::Screen::SetSize(o.screenWidth, o.screenHeight);
   engine::Time::Reset();
+
+  std::optional<engine::TouchScript> touches;
+  if (!o.input.empty()) {
+    try {
+      touches = engine::TouchScript::Load(o.input);
+    } catch (const engine::TouchScriptError& e) {
+      std::fprintf(stderr, "spinduel: %s\n", e.what());
+      return 2;
+    }
+  }
 
   engine::SettingsStore settings(o.settings.empty() ? engine::SettingsStore::DefaultPath()
                                                     : o.settings);
@@ -95,7 +107,10 @@ int RunHeadless(const Options& o) {
     int fps = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
     if (autoplayer)
       autoplayer->BeforeFrame(runner->scene());
-    runner->Frame(1.0f / static_cast<float>(fps));
+    runner->Frame(1.0f / static_cast<float>(fps), [&] {
+      if (touches)
+        touches->QueueDue(engine::Time::Now());
+    });
     ++frames;
     if (trace)
       trace->Record(frames, runner->scene());

@@ -1,0 +1,26 @@
+#include "input/tap_hold_control.h"
+
+#include <cassert>
+
+#include "input/canvas_input.h"
+
+namespace Mirthwell::Input {
+
+TapHoldControl::TapHoldControl(TouchControlCallback<glm::vec2> callback)
+    : ControlCallback(std::move(callback)) {}
+
+glm::vec2 TapHoldControl::GetControlValue() const {
+  assert(m_Input && "a control reads its value only once bound");
+  return m_Input->CurrentPosition();
+}
+
+void TapHoldControl::Invoke(PointerState pointerState) {
+  if (ControlCallback)
+    ControlCallback(GetControlValue(), pointerState);
+}
+
+void TapHoldControl::SetCanvasInput(CanvasInput& canvasInput) {
+  m_Input = &canvasInput;
+}
+
+}  // namespace Mirthwell::Input

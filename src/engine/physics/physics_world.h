@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/scene.h"
+
+namespace engine {
+
+class RigidBody;
+class Collider;
+
+// The scene's Bullet world: one per scene, made on first use (Scene::GetSystem<PhysicsWorld>()).
+// Each PhysicsStep is exactly one fixed step, no substeps; the contact and trigger reports of the
+// step go out after it, from a snapshot, so a handler may switch, move or spawn anything.
+class PhysicsWorld : public SceneSystem {
+ public:
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  static constexpr glm::vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
+  glm::vec3 gravity() const { return gravity_; }
+  void SetGravity(const glm::vec3& gravity);
+
+  void PhysicsStep(float dt) override;
+
+  // Bodies currently simulated (kinematic ones included).
+  std::size_t BodyCount() const;
+
+  // Called by the components as they enter and leave the world.
+  void AddBody(RigidBody& body);
+  void RemoveBody(RigidBody& body);
+  void AddCollider(Collider& collider);
+  void RemoveCollider(Collider& collider);
+
+  struct Impl;
+
+ private:
+  Scene& scene_;
+  glm::vec3 gravity_ = kDefaultGravity;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/window_mode.h"
 
 int main(int argc, char** argv) {
   app::Options options;
@@ -17,9 +18,5 @@ int main(int argc, char** argv) {
     std::fputs(app::UsageText(), stdout);
     return 0;
   }
-  if (!options.headless) {
-    std::fprintf(stderr, "spinduel: window mode is not built yet; run with --headless\n");
-    return 2;
-  }
-  return app::RunHeadless(options);
+  return options.headless ? app::RunHeadless(options) : app::RunWindow(options);
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+// DejaVu Sans rasterised at exact pixel sizes, one texture per size, so labels stay crisp at any
+// window size. Covers Latin-1; other characters show as '?'.
+class FontAtlas {
+ public:
+  struct Glyph {
+    glm::vec2 offset{0.0f};  // from the pen to the glyph's upper-left corner, pixels, y down
+    glm::vec2 size{0.0f};
+    glm::vec2 uv0{0.0f}, uv1{0.0f};
+    float advance = 0;
+  };
+  struct Face {
+    unsigned texture = 0;
+    float ascent = 0, descent = 0, lineGap = 0;  // pixels; descent is negative
+    std::array<Glyph, 224> glyphs{};             // code points 32..255
+    const Glyph& Get(uint32_t codePoint) const;
+  };
+
+  // Throws std::runtime_error when the font file cannot be read.
+  explicit FontAtlas(const std::string& fontFile);
+  ~FontAtlas();
+  FontAtlas(const FontAtlas&) = delete;
+  FontAtlas& operator=(const FontAtlas&) = delete;
+
+  // The face at this many pixels (clamped to 4..256), made on first use.
+  const Face& At(int pixels);
+  // Width of one line in pixels.
+  float Measure(const Face& face, const std::string& utf8) const;
+  // Code points of a UTF-8 string; broken sequences read as '?'.
+  static std::vector<uint32_t> Decode(const std::string& utf8);
+
+ private:
+  std::vector<unsigned char> ttf_;
+  std::map<int, std::unique_ptr<Face>> faces_;
+};
+
+}  // namespace engine

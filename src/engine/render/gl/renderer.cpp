@@ -1,0 +1,349 @@
+#include "engine/render/gl/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/ui_painter.h"
+#include "engine/render/light.h"
+#include "engine/render/liquid_display.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/post_process_pass.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+namespace {
+
+struct View {
+  glm::mat4 viewProj{1.0f};
+  glm::vec3 position{0.0f};
+  glm::vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+  glm::vec4 background{0.1f, 0.1f, 0.12f, 1};
+};
+
+Camera* FindCamera(const Scene& scene) {
+  Camera* first = nullptr;
+  for (Component* c : scene.AllComponents()) {
+    auto* cam = dynamic_cast<Camera*>(c);
+    if (!cam || !cam->isActiveAndEnabled())
+      continue;
+    if (cam->object().CompareTag("MainCamera"))
+      return cam;
+    if (!first)
+      first = cam;
+  }
+  return first;
+}
+
+// The camera looks along its own +z with +x to the right of the screen; OpenGL's eye space looks
+// down -z, so the view flips z (and with it the winding of every triangle).
+View MakeView(const Camera* camera, glm::ivec2 size) {
+  View v;
+  if (!camera)
+    return v;
+  const Transform& t = camera->transform();
+  v.position = t.position();
+  v.right = t.right();
+  v.up = t.up();
+  v.forward = t.forward();
+  v.background = camera->backgroundColor;
+  glm::mat4 world = glm::translate(glm::mat4(1.0f), v.position) * glm::mat4_cast(t.rotation());
+  glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
+  const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1;
+  glm::mat4 proj = glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)),
+                                    aspect, std::max(camera->nearClip, 1e-3f),
+                                    std::max(camera->farClip, camera->nearClip + 1e-2f));
+  v.viewProj = proj * view;
+  return v;
+}
+
+int ShadingCode(Material::Shading s) {
+  switch (s) {
+    case Material::Shading::Lit:
+      return 0;
+    case Material::Shading::Unlit:
+      return 1;
+    case Material::Shading::Glass:
+      return 2;
+    case Material::Shading::Ripple:
+      return 1;
+  }
+  return 0;
+}
+
+// Lowest and highest world height of the liquid's cylinder, exact for any tilt.
+glm::vec2 LiquidSpan(const glm::mat4& m) {
+  const glm::vec3 bottom = m * glm::vec4(0, MeshBuilder::kLiquidBottom, 0, 1);
+  const glm::vec3 top = m * glm::vec4(0, MeshBuilder::kLiquidTop, 0, 1);
+  const float radius = MeshBuilder::kLiquidRadius * glm::length(glm::vec3(m[0]));
+  const glm::vec3 axis =
+      glm::length(top - bottom) > 0 ? glm::normalize(top - bottom) : glm::vec3(0, 1, 0);
+  const float reach = radius * std::sqrt(std::max(0.0f, 1.0f - axis.y * axis.y));
+  return {std::min(bottom.y, top.y) - reach, std::max(bottom.y, top.y) + reach};
+}
+
+}  // namespace
+
+Renderer::Renderer(const std::string& assetDir, const std::string& fontFile) {
+  const std::string dir = assetDir + "/shaders";
+  ui_ = std::make_unique<UiPainter>(dir, fontFile);
+  mesh_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "mesh.frag");
+  ripple_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "ripple.frag");
+  particle_ = std::make_unique<ShaderProgram>(dir, "particle.vert", "particle.frag");
+  liquid_ = std::make_unique<GpuMesh>(MeshBuilder::LiquidVolume());
+  glGenVertexArrays(1, &emptyVao_);
+  glGenVertexArrays(1, &particleVao_);
+  glGenBuffers(1, &particleVbo_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  const GLsizei stride = 10 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(5 * sizeof(float)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(9 * sizeof(float)));
+  glBindVertexArray(0);
+}
+
+Renderer::~Renderer() {
+  FreeTargets();
+  glDeleteBuffers(1, &particleVbo_);
+  glDeleteVertexArrays(1, &particleVao_);
+  glDeleteVertexArrays(1, &emptyVao_);
+}
+
+const GpuMesh& Renderer::Mesh(MeshKind kind) {
+  auto& slot = meshes_[static_cast<std::size_t>(kind)];
+  if (!slot)
+    slot = std::make_unique<GpuMesh>(MeshBuilder::Build(kind));
+  return *slot;
+}
+
+void Renderer::FreeTargets() {
+  for (Target& t : targets_) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteTextures(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+    t = Target();
+  }
+  targetSize_ = {0, 0};
+}
+
+void Renderer::EnsureTargets(glm::ivec2 size) {
+  if (size == targetSize_)
+    return;
+  FreeTargets();
+  for (Target& t : targets_) {
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  targetSize_ = size;
+}
+
+void Renderer::Render(const Scene& scene, glm::ivec2 size) {
+  if (size.x <= 0 || size.y <= 0)
+    return;  // minimised
+  EnsureTargets(size);
+  const Camera* camera = FindCamera(scene);
+  const View view = MakeView(camera, size);
+
+  struct Item {
+    const Transform* transform;
+    const Material* material;
+    MeshKind mesh;
+    float depth;
+  };
+  std::vector<Item> opaque, glass;
+  std::vector<const LiquidDisplay*> liquids;
+  std::vector<const ParticleSystem*> particles;
+  const Light* light = nullptr;
+  for (Component* c : scene.AllComponents()) {
+    if (!c->isActiveAndEnabled())
+      continue;
+    if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+      const Material* mat = mr->material.Get();
+      if (!mat)
+        continue;
+      const float depth = glm::dot(mr->transform().position() - view.position, view.forward);
+      (mat->IsTransparent() ? glass : opaque).push_back({&mr->transform(), mat, mr->mesh, depth});
+    } else if (auto* ld = dynamic_cast<LiquidDisplay*>(c)) {
+      liquids.push_back(ld);
+    } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+      const Canvas* canvas = Canvas::RootOf(ps->object());
+      const bool onScreen = canvas && canvas->renderMode == Canvas::RenderMode::ScreenSpace;
+      if (!ps->particles().empty() && !onScreen)  // screen ones are drawn with their canvas
+        particles.push_back(ps);
+    } else if (auto* l = dynamic_cast<Light*>(c); l && !light) {
+      light = l;
+    }
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, targets_[0].fbo);
+  glViewport(0, 0, size.x, size.y);
+  glClearColor(view.background.r, view.background.g, view.background.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glFrontFace(GL_CW);  // see MakeView
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+
+  mesh_->Use();
+  mesh_->Set("uViewProj", view.viewProj);
+  mesh_->Set("uCameraPos", view.position);
+  glm::vec3 toLight = glm::normalize(glm::vec3(0.35f, 0.8f, -0.5f));
+  glm::vec3 lightColor(1.0f), ambient(0.45f);
+  if (light) {
+    toLight = -light->transform().forward();
+    lightColor = light->color * light->intensity;
+    ambient = light->ambient;
+  }
+  mesh_->Set("uLightDir", toLight);
+  mesh_->Set("uLightColor", lightColor);
+  mesh_->Set("uAmbient", ambient);
+  auto drawItem = [&](const glm::mat4& model, const glm::vec4& color, int shading,
+                      const GpuMesh& mesh) {
+    mesh_->Set("uModel", model);
+    mesh_->Set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
+    mesh_->Set("uColor", color);
+    mesh_->Set("uShading", shading);
+    mesh.Draw();
+  };
+  for (const Item& it : opaque)
+    drawItem(it.transform->WorldMatrix(), it.material->color, ShadingCode(it.material->shading),
+             Mesh(it.mesh));
+
+  // Liquids sit inside the glass, so they go before it; both faces, so the cut shows a surface.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  for (const LiquidDisplay* ld : liquids) {
+    if (ld->level <= 0)
+      continue;
+    const glm::mat4 model = ld->transform().WorldMatrix();
+    const glm::vec2 span = LiquidSpan(model);
+    mesh_->Set("uSurfaceY", span.x + (span.y - span.x) * std::min(ld->level, 1.0f));
+    drawItem(model, ld->liquidColor, 3, *liquid_);
+  }
+
+  // Glass: farthest first, inner faces before outer ones, without hiding what lies behind.
+  std::sort(glass.begin(), glass.end(),
+            [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  glDepthMask(GL_FALSE);
+  glEnable(GL_CULL_FACE);
+  for (const Item& it : glass) {
+    const glm::mat4 model = it.transform->WorldMatrix();
+    const int shading = ShadingCode(it.material->shading);
+    for (GLenum face : {GL_FRONT, GL_BACK}) {
+      glCullFace(face);
+      drawItem(model, it.material->color, shading, Mesh(it.mesh));
+    }
+  }
+  glDisable(GL_CULL_FACE);
+
+  // Particles as camera-facing sprites.
+  particleVerts_.clear();
+  for (const ParticleSystem* ps : particles) {
+    const float shape = static_cast<float>(ps->shape);
+    for (const ParticleSystem::Particle& p : ps->particles()) {
+      const glm::vec3 centre = ps->WorldPosition(p);
+      const glm::vec4 color = ps->ColorAt(p);
+      const float half = ps->SizeAt(p) * 0.5f;
+      const float a = glm::radians(p.spin);
+      const glm::vec3 r = (view.right * std::cos(a) + view.up * std::sin(a)) * half;
+      const glm::vec3 u = (view.up * std::cos(a) - view.right * std::sin(a)) * half;
+      const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+      for (const glm::vec2& k : corners) {
+        const glm::vec3 pos = centre + r * k.x + u * k.y;
+        particleVerts_.insert(particleVerts_.end(), {pos.x, pos.y, pos.z, k.x, k.y, color.r,
+                                                     color.g, color.b, color.a, shape});
+      }
+    }
+  }
+  if (!particleVerts_.empty()) {
+    particle_->Use();
+    particle_->Set("uViewProj", view.viewProj);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(float)),
+                 particleVerts_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size() / 10));
+  }
+  glDepthMask(GL_TRUE);
+  ui_->Draw(scene, Canvas::RenderMode::WorldSpace, view.viewProj, size);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+
+  // Post-processing passes on the camera, each reading the last image.
+  int current = 0;
+  if (camera) {
+    glBindVertexArray(emptyVao_);
+    for (const auto& c : camera->object().components()) {
+      auto* pass = dynamic_cast<const PostProcessPass*>(c.get());
+      if (!pass || !pass->isActiveAndEnabled())
+        continue;
+      const Material* mat = pass->PassMaterial();
+      if (!mat || mat->shading != Material::Shading::Ripple)
+        continue;
+      glBindFramebuffer(GL_FRAMEBUFFER, targets_[1 - current].fbo);
+      ripple_->Use();
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, targets_[current].color);
+      ripple_->Set("uImage", 0);
+      ripple_->Set("uResolution", glm::vec2(size));
+      for (const char* name : {"_Amount", "_CenterX", "_CenterY"})
+        ripple_->Set(name, mat->GetFloat(name));
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      current = 1 - current;
+    }
+  }
+
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_[current].fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  ui_->Draw(scene, Canvas::RenderMode::ScreenSpace, view.viewProj, size);
+  glDisable(GL_BLEND);
+}
+
+std::vector<uint8_t> Renderer::ReadPixels(glm::ivec2 size) const {
+  std::vector<uint8_t> rows(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) *
+                            4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // OpenGL's rows run bottom up.
+  const std::size_t stride = static_cast<std::size_t>(size.x) * 4;
+  for (int y = 0; y < size.y / 2; ++y)
+    std::swap_ranges(rows.begin() + static_cast<std::ptrdiff_t>(stride * y),
+                     rows.begin() + static_cast<std::ptrdiff_t>(stride * (y + 1)),
+                     rows.begin() + static_cast<std::ptrdiff_t>(stride * (size.y - 1 - y)));
+  for (std::size_t i = 3; i < rows.size(); i += 4)
+    rows[i] = 255;  // the window is opaque whatever the blending left in alpha
+  return rows;
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/gl/gpu_mesh.h"
+#include "engine/render/gl/shader_program.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace engine {
+
+class Scene;
+class Camera;
+class UiPainter;
+
+// Draws a scene after its frame: opaque meshes, liquids, glass back to front, world particles,
+// world-space canvases, the camera's post-processing passes, then the screen-space canvases.
+// Reads the scene only; needs a current OpenGL 3.3 context.
+class Renderer {
+ public:
+  // `assetDir` holds shaders/; throws ShaderError or std::runtime_error (font) when one is bad.
+  Renderer(const std::string& assetDir, const std::string& fontFile);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws into the default framebuffer of `size` drawable pixels.
+  void Render(const Scene& scene, glm::ivec2 size);
+  // The default framebuffer's last frame as RGBA rows, top row first (as image files want).
+  std::vector<uint8_t> ReadPixels(glm::ivec2 size) const;
+
+ private:
+  struct Target {
+    unsigned fbo = 0, color = 0, depth = 0;
+  };
+  void EnsureTargets(glm::ivec2 size);
+  void FreeTargets();
+  const GpuMesh& Mesh(MeshKind kind);
+
+  std::unique_ptr<ShaderProgram> mesh_, ripple_, particle_;
+  std::unique_ptr<UiPainter> ui_;
+  std::array<std::unique_ptr<GpuMesh>, 7> meshes_;
+  std::unique_ptr<GpuMesh> liquid_;
+  std::array<Target, 2> targets_;
+  glm::ivec2 targetSize_{0};
+  unsigned emptyVao_ = 0;
+  unsigned particleVao_ = 0, particleVbo_ = 0;
+  std::vector<float> particleVerts_;
+};
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#include "engine/render/gl/shader_program.h"
+
+#include <epoxy/gl.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <glm/gtc/type_ptr.hpp>
+
+namespace engine {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw ShaderError("cannot read shader " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+unsigned Compile(GLenum kind, const std::string& path) {
+  const std::string source = ReadFile(path);
+  const unsigned id = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(id, 1, &text, nullptr);
+  glCompileShader(id);
+  int ok = 0;
+  glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(id, sizeof log, nullptr, log);
+    glDeleteShader(id);
+    throw ShaderError(path + ": " + log);
+  }
+  return id;
+}
+
+}  // namespace
+
+ShaderProgram::ShaderProgram(const std::string& dir, const std::string& vertexFile,
+                             const std::string& fragmentFile) {
+  const unsigned vs = Compile(GL_VERTEX_SHADER, dir + "/" + vertexFile);
+  unsigned fs = 0;
+  try {
+    fs = Compile(GL_FRAGMENT_SHADER, dir + "/" + fragmentFile);
+  } catch (...) {
+    glDeleteShader(vs);
+    throw;
+  }
+  id_ = glCreateProgram();
+  glAttachShader(id_, vs);
+  glAttachShader(id_, fs);
+  glLinkProgram(id_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  int ok = 0;
+  glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+    glDeleteProgram(id_);
+    throw ShaderError(vertexFile + " + " + fragmentFile + ": " + log);
+  }
+}
+
+ShaderProgram::~ShaderProgram() {
+  glDeleteProgram(id_);
+}
+
+void ShaderProgram::Use() const {
+  glUseProgram(id_);
+}
+
+int ShaderProgram::Location(const char* name) {
+  auto it = locations_.find(name);
+  if (it != locations_.end())
+    return it->second;
+  const int loc = glGetUniformLocation(id_, name);
+  locations_.emplace(name, loc);
+  return loc;
+}
+
+void ShaderProgram::Set(const char* name, int v) {
+  glUniform1i(Location(name), v);
+}
+void ShaderProgram::Set(const char* name, float v) {
+  glUniform1f(Location(name), v);
+}
+void ShaderProgram::Set(const char* name, const glm::vec2& v) {
+  glUniform2fv(Location(name), 1, glm::value_ptr(v));
+}
+void ShaderProgram::Set(const char* name, const glm::vec3& v) {
+  glUniform3fv(Location(name), 1, glm::value_ptr(v));
+}
+void ShaderProgram::Set(const char* name, const glm::vec4& v) {
+  glUniform4fv(Location(name), 1, glm::value_ptr(v));
+}
+void ShaderProgram::Set(const char* name, const glm::mat4& v) {
+  glUniformMatrix4fv(Location(name), 1, GL_FALSE, glm::value_ptr(v));
+}
+void ShaderProgram::Set(const char* name, const glm::mat3& v) {
+  glUniformMatrix3fv(Location(name), 1, GL_FALSE, glm::value_ptr(v));
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/gl/font_atlas.h"
+#include "engine/render/gl/shader_program.h"
+#include "engine/ui/canvas.h"
+
+namespace engine {
+
+class Scene;
+class Image;
+class Text;
+class ParticleSystem;
+
+// Draws canvases: images (rounded, filled part only, darker while their control is pressed),
+// labels, and particle systems placed inside a screen canvas. Screen canvases are drawn in
+// pixels from the lower left; world canvases in the plane of their object.
+class UiPainter {
+ public:
+  UiPainter(const std::string& shaderDir, const std::string& fontFile);
+  ~UiPainter();
+  UiPainter(const UiPainter&) = delete;
+  UiPainter& operator=(const UiPainter&) = delete;
+
+  // `viewProj` is the camera's for world canvases; screen canvases ignore it.
+  void Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat4& viewProj,
+            glm::ivec2 size);
+
+ private:
+  struct Frame;  // where a canvas's units go: pixels or world
+  void DrawObject(const SceneObject& object, const Frame& frame);
+  void AddImage(const Image& image, const Frame& frame);
+  void AddText(const Text& text, const Frame& frame);
+  void AddParticles(const ParticleSystem& ps, const Frame& frame);
+  // A quad from canvas-unit corners; `local` and `half` feed the rounded-corner shape.
+  void AddQuad(const Frame& frame, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv0, glm::vec2 uv1,
+               const glm::vec4& color, float radius, bool text);
+  void Flush();
+
+  std::unique_ptr<ShaderProgram> shader_;
+  FontAtlas font_;
+  unsigned vao_ = 0, vbo_ = 0;
+  std::vector<float> verts_;
+  unsigned batchTexture_ = 0;
+};
+
+}  // namespace engine

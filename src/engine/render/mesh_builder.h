@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/mesh_renderer.h"
+
+namespace engine {
+
+struct MeshVertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+};
+
+// Triangles, counter-clockwise seen from outside.
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;
+};
+
+// The built-in shapes, on the CPU so they can be checked without a display. Sizes follow the
+// colliders they stand for: box, sphere and quad 1 across; cylinder, capsule and bottle 1 across
+// and 2 tall, centred on the origin.
+class MeshBuilder {
+ public:
+  static MeshData Build(MeshKind kind);
+  // The bottle's inside, where the liquid goes: a little narrower, from the base up to the
+  // shoulder.
+  static MeshData LiquidVolume();
+  // Lowest and highest point of the liquid volume on its axis.
+  static constexpr float kLiquidBottom = -0.9f;
+  static constexpr float kLiquidTop = 0.45f;
+  static constexpr float kLiquidRadius = 0.44f;
+
+  // A surface of revolution about y through the profile points (radius, height), bottom to top.
+  static MeshData Lathe(const std::vector<glm::vec2>& profile, int segments);
+};
+
+}  // namespace engine

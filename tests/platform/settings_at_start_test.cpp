@@ -30,22 +30,23 @@ TEST_P(SettingsAtStart, BrokenFileIsKeptAsideAndTheGameRuns) {
   const BrokenFile& c = GetParam();
   TempDir dir;
   const std::string settings = dir / "settings.json";
-  const std::string scene = dir / "scene.json";
-  WriteText(scene, R"({"objects": [{"name": "Empty"}]})");
   if (c.directory) {
     ASSERT_EQ(mkdir(settings.c_str(), 0700), 0);
   } else {
     WriteText(settings, c.content);
   }
 
-  const auto run = RunProgram({SPINDUEL_BIN, "--headless", "--scene", scene, "--frames", "3",
+  const auto run = RunProgram({SPINDUEL_BIN, "--headless", "--scene",
+                               SPINDUEL_SOURCE_DIR "/assets/scenes/duel.json", "--frames", "3",
                                "--settings", settings, "--analytics", dir / "analytics.jsonl"});
   ASSERT_EQ(run.status, 0) << run.err;
 
   int warnings = 0;
-  for (std::size_t at = run.err.find("[warning]"); at != std::string::npos;
-       at = run.err.find("[warning]", at + 1))
+  const std::string kWarning = "[warning] settings: ";
+  for (std::size_t at = run.err.find(kWarning); at != std::string::npos;
+       at = run.err.find(kWarning, at + 1)) {
     ++warnings;
+  }
   EXPECT_EQ(warnings, c.droppedKeys + 1) << run.err;
   EXPECT_NE(run.err.find("could not be read whole"), std::string::npos) << run.err;
 

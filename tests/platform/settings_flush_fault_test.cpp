@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 
 #include "engine/core/log.h"
@@ -140,6 +141,56 @@ TEST(SettingsFlushFault, KilledFirstFlushLeavesNoFileOrTheNewOne) {
     const std::string path = dir / "settings.json";
     ASSERT_NO_FATAL_FAILURE(FlushKilledAt(path, step));
     EXPECT_EQ(ReadBack(path), step >= FileOps::Step::Rename ? kNew : Values{});
+  }
+}
+
+// A run that stores level after level, killed at random moments: each time the stored level is
+// the last one confirmed saved or the one being saved, never lost, reset or torn.
+TEST(SettingsFlushFault, RandomKillsNeverLoseAReachedLevel) {
+  TempDir dir;
+  const std::string path = dir / "settings.json";
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<int> delayMicros(0, 2000);
+  int reached = 1;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int confirmations[2];
+    ASSERT_EQ(pipe(confirmations), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(confirmations[0]);
+      SettingsStore store(path);
+      for (int i = 0; i < 100000; ++i) {
+        const int next = store.GetInt("level", 1) + 1;
+        store.SetInt("level", next);
+        if (!store.Flush() || write(confirmations[1], &next, sizeof next) != sizeof next)
+          _exit(4);
+      }
+      _exit(3);
+    }
+    close(confirmations[1]);
+    // Kill once the run is under way: after its first save, at a random moment.
+    int confirmed = 0;
+    const bool started = read(confirmations[0], &confirmed, sizeof confirmed) == sizeof confirmed;
+    usleep(static_cast<useconds_t>(delayMicros(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(started && WIFSIGNALED(status)) << "status " << status;
+    for (int level = 0; read(confirmations[0], &level, sizeof level) == sizeof level;)
+      confirmed = level;
+    close(confirmations[0]);
+
+    LogCapture log;
+    SettingsStore again(path);
+    const int level = again.GetInt("level", 1);
+    ASSERT_TRUE(level == confirmed || level == confirmed + 1)
+        << "stored " << level << ", last saved " << confirmed;
+    EXPECT_TRUE(again.corruptCopy().empty());
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_GT(level, reached);
+    reached = level;
   }
 }
 

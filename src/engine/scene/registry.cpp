@@ -96,7 +96,9 @@ void FieldCodec<glm::quat>::Read(const Json& j, glm::quat& q, LoadContext&) {
 }
 
 Json FieldCodec<glm::quat>::Write(const glm::quat& q) {
-  glm::vec3 degrees = QuatToEuler(q);
+  // Adding +0 turns the -0 that asin and fmod give for a zero angle into 0, so dumps compare
+  // as text.
+  glm::vec3 degrees = QuatToEuler(q) + glm::vec3(0.0f);
   return FloatArrayCodec<3>::WriteFrom(&degrees[0]);
 }
 

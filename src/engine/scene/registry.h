@@ -82,6 +82,10 @@ struct FieldCodec<int> {
       if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
         throw FieldError("integer out of range");
       v = static_cast<int>(x);
+    } else if (j.is_number_float() &&
+               std::fabs(j.get<double>()) > std::numeric_limits<int>::max()) {
+      // Past 64 bits the parser hands over a double; it is still an integer that does not fit.
+      throw FieldError("integer out of range");
     } else {
       throw FieldError("expected an integer");
     }
@@ -404,14 +408,14 @@ class TypeBuilder {
             return;
           }
         }
-        throw FieldError("unknown member \"" + j.get<std::string>() + "\"" + Members(names));
+        throw FieldError("unknown member " + Json(j.get<std::string>()).dump() + Members(names));
       }
       if (j.is_number_integer() && j.get<int64_t>() >= 0 &&
           j.get<int64_t>() < static_cast<int64_t>(names.size())) {
         static_cast<T&>(c).*member = static_cast<E>(j.get<int64_t>());
         return;
       }
-      throw FieldError("expected one of" + Members(names));
+      throw FieldError("expected a member name" + Members(names));
     };
     f.write = [member, names](const Component& c) {
       auto v = static_cast<std::size_t>(static_cast<const T&>(c).*member);
@@ -555,10 +559,10 @@ class TypeBuilder {
 
  private:
   static std::string Members(const std::vector<std::string>& names) {
-    std::string s;
+    std::string s = " (members:";
     for (const auto& n : names)
       s += " " + n;
-    return s;
+    return s + ")";
   }
   TypeInfo& info_;
 };

@@ -645,7 +645,7 @@ Json DumpObject(const SceneObject& object) {
   o["activeSelf"] = object.activeSelf();
   o["activeInHierarchy"] = object.activeInHierarchy();
   o["position"] = FieldCodec<glm::vec3>::Write(t.position());
-  o["euler"] = FieldCodec<glm::vec3>::Write(t.eulerAngles());
+  o["euler"] = FieldCodec<glm::quat>::Write(t.rotation());
   o["scale"] = FieldCodec<glm::vec3>::Write(t.localScale());
   Json components = Json::array();
   for (const auto& c : object.components()) {
@@ -680,8 +680,8 @@ void DumpTree(const SceneObject& object, Json& out) {
 
 FieldOverride ParseOverride(const std::string& text) {
   auto fail = [&](const std::string& why) {
-    return SceneError("--set " + Quote(text) + ": " + why +
-                      " (expected path/to/object:Type.field=value)");
+    // The caller says which option it came from.
+    return SceneError(Quote(text) + ": " + why + " (expected path/to/object:Type.field=value)");
   };
   const std::size_t equals = text.find('=');
   if (equals == text.npos)

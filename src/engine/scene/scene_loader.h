@@ -24,7 +24,8 @@ struct FieldOverride {
   std::string value;  // JSON, or a bare string
 };
 
-// Parses "path/to/object:Type.field=value"; throws SceneError on a malformed text.
+// Parses "path/to/object:Type.field=value"; throws SceneError on a malformed text (the message
+// quotes the text, the caller adds which option it came from).
 FieldOverride ParseOverride(const std::string& text);
 
 // Reads a scene file into a new scene, applies the overrides, validates everything, and returns

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fuzz/fuzz_targets_support.h"
+
+namespace {
+
+struct Target {
+  const char* corpus;
+  void (*run)(std::string_view);
+};
+
+class CorpusReplay : public testing::TestWithParam<Target> {};
+
+// Every input the fuzzers kept, and the hand-made ones beside them, goes through the same entry
+// point as under libFuzzer: a finding fails here, a crash or a hang fails the test program.
+TEST_P(CorpusReplay, EveryInputLoadsOrGivesItsError) {
+  const std::filesystem::path dir =
+      std::filesystem::path(SPINDUEL_SOURCE_DIR) / "tests/fuzz/corpus" / GetParam().corpus;
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file())
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+      GetParam().run(text.str());
+    } catch (const fuzz::FuzzFinding& f) {
+      ADD_FAILURE() << entry.path().filename() << ": " << f.what();
+    }
+    ++inputs;
+  }
+  EXPECT_GT(inputs, 0) << "no corpus in " << dir;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay,
+                         testing::Values(Target{"scene_loader", fuzz::SceneLoaderInput},
+                                         Target{"settings_reader", fuzz::SettingsReaderInput}),
+                         [](const testing::TestParamInfo<Target>& info) {
+                           return std::string(info.param.corpus);
+                         });
+
+}  // namespace

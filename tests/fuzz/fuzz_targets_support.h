@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+// The bodies of the fuzz targets. The fuzzers call them with libFuzzer's inputs; the corpus
+// replay test calls them with the saved corpus, so a build without clang still guards every
+// input the fuzzers ever found. Each throws FuzzFinding when the input broke a promise of its
+// reader; a crash or a hang shows up on its own.
+namespace fuzz {
+
+class FuzzFinding : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A scene file, optionally preceded by one "--set ..." line that is applied as an override.
+void SceneLoaderInput(std::string_view data);
+// A settings file, read through the store as at start-up.
+void SettingsReaderInput(std::string_view data);
+
+// libFuzzer's side: runs one input and aborts on a finding, so the fuzzer keeps the input.
+int RunFuzzInput(void (*target)(std::string_view), const uint8_t* data, std::size_t size);
+
+}  // namespace fuzz

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/scene.h"
+#include "engine/platform/input.h"
+#include "engine/platform/touch_script.h"
+
+namespace {
+
+using engine::PointerEvent;
+using engine::TouchScript;
+using engine::TouchScriptError;
+
+TEST(TouchScriptTest, ParsesEveryVerbIdsCommentsAndBlankLines) {
+  const TouchScript s = TouchScript::Parse(
+      "# warm-up\n"
+      "\n"
+      "0.5 down 10 20\n"
+      "0.5\tdrag 11.5 -3 2   # a second finger\n"
+      "1 up 12 22 2\r\n"
+      "1.25 click 5e2 1e1\n"
+      "2 key Escape\n",
+      "s.txt");
+  const auto& e = s.events();
+  ASSERT_EQ(e.size(), 6u);
+  EXPECT_EQ(e[0].line, 3);
+  EXPECT_EQ(e[0].pointer.kind, PointerEvent::Kind::Down);
+  EXPECT_EQ(e[0].pointer.pointerId, 0);
+  EXPECT_EQ(e[1].pointer.kind, PointerEvent::Kind::Drag);
+  EXPECT_EQ(e[1].pointer.position, glm::vec2(11.5f, -3));
+  EXPECT_EQ(e[1].pointer.pointerId, 2);
+  EXPECT_EQ(e[2].time, 1.0);
+  // A click is a press and a release at one point, both at its time.
+  EXPECT_EQ(e[3].pointer.kind, PointerEvent::Kind::Down);
+  EXPECT_EQ(e[4].pointer.kind, PointerEvent::Kind::Up);
+  EXPECT_EQ(e[4].pointer.position, glm::vec2(500, 10));
+  EXPECT_EQ(e[4].time, 1.25);
+  EXPECT_TRUE(e[5].isKey);
+  EXPECT_EQ(e[5].key, "Escape");
+  EXPECT_TRUE(TouchScript::Parse("", "empty").events().empty());
+}
+
+TEST(TouchScriptTest, MalformedLinesNameTheFileAndLine) {
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"0 tap 1 2", "in.txt:1: unknown event \"tap\""},
+      {"0 down 1", "in.txt:1: missing Y coordinate"},
+      {"0 click", "in.txt:1: missing X coordinate"},
+      {"0 down 1 y", "in.txt:1: Y coordinate \"y\" is not a number"},
+      {"soon down 1 2", "in.txt:1: time \"soon\" is not a number"},
+      {"0x1 down 1 2", "in.txt:1: time \"0x1\" is not a number"},
+      {"nan down 1 2", "in.txt:1: time \"nan\" is not a number"},
+      {"0 down 1 2\n# note\n2 up 1 2\n1 down 1 2",
+       "in.txt:4: time \"1\" is earlier than the line before"},
+      {"-1 down 1 2", "in.txt:1: time \"-1\" is negative"},
+      {"0 down 1 2 -1", "in.txt:1: pointer id \"-1\" is negative"},
+      {"0 down 1 2 1.5", "in.txt:1: pointer id \"1.5\" is not a whole number"},
+      {"0 down 1 2 99999999999", "in.txt:1: pointer id \"99999999999\" is too large"},
+      {"0 down 1 2 3 4", "in.txt:1: unexpected \"4\""},
+      {"0 click 1 2 3", "in.txt:1: unexpected \"3\""},
+      {"0 key", "in.txt:1: missing key name"},
+      {"0 key A B", "in.txt:1: unexpected \"B\""},
+      {"0", "in.txt:1: missing event"},
+      {"0 down 1e39 2", "in.txt:1: X coordinate \"1e39\" is not a number"},
+      {std::string("0 down 1 2\n0 up 1\0002", 19), "in.txt:2: NUL byte"},
+  };
+  for (const Case& c : cases) {
+    try {
+      TouchScript::Parse(c.text, "in.txt");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const TouchScriptError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+    }
+  }
+}
+
+TEST(TouchScriptTest, EventsGoOutInTheFirstFrameThatReachesTheirTime) {
+  engine::Input::Reset();
+  engine::Scene scene;
+  TouchScript s =
+      TouchScript::Parse("0 down 1 1\n0.05 drag 2 2\n0.05 key Space\n0.1 up 3 3\n", "t");
+  // Frame times as the scene adds them up in single precision.
+  const float dt = 1.0f / 60.0f;
+  double now = 0;
+  std::vector<std::size_t> counts;
+  for (int frame = 1; frame <= 7; ++frame) {
+    now += dt;
+    s.QueueDue(now);
+    engine::DeliverPlatformInput(scene);
+    counts.push_back(engine::Input::PointerEventsThisFrame().size() +
+                     (engine::Input::KeyPressedThisFrame("Space") ? 1 : 0));
+  }
+  // 0 is due in frame 1, 0.05 in frame 3, 0.1 in frame 6 (single-precision steps run a hair long).
+  EXPECT_EQ(counts, (std::vector<std::size_t>{1, 0, 2, 0, 0, 1, 0}));
+  EXPECT_TRUE(s.Finished());
+  engine::Input::Reset();
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/transform.h"
+#include "engine/physics/rigid_body.h"
 
 namespace soak {
 namespace {
@@ -120,6 +121,12 @@ bool DuelChecker::CheckFinite(const engine::Scene& scene) {
   });
   if (!bad.empty())
     return Fail(bad);
+  for (engine::Component* c : scene.AllComponents()) {
+    auto* body = dynamic_cast<engine::RigidBody*>(c);
+    if (body && (!Finite<3>(body->velocity()) || !Finite<3>(body->angularVelocity())))
+      return Fail(c->object().Path() + " velocity not finite: " + Str(body->velocity()) + " spin " +
+                  Str(body->angularVelocity()));
+  }
   return true;
 }
 

@@ -1,0 +1,12 @@
+#include "presentation/coin.h"
+
+void Coin::OnTriggerEnter(engine::Collider& other) {
+  if (!other.object().CompareTag("Player"))
+    return;
+  if (engine::SceneObject* effect = coinParticle.Get())
+    effect->SetActive(true);
+  if (engine::Collider* c = coll.Get())
+    c->SetEnabled(false);
+  if (engine::SceneObject* body = meshh.Get())
+    body->SetActive(false);
+}

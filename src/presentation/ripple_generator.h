@@ -1,0 +1,27 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/handle.h"
+#include "engine/render/material.h"
+#include "engine/render/post_process_pass.h"
+
+// A full-screen ripple on the camera: a trigger sets the strength to MaxAmount, and every frame
+// it is handed to the material and then multiplied by Friction (per frame, not per second).
+class RippleGenerator : public engine::PostProcessPass {
+ public:
+  engine::Handle<engine::Material> RippleMaterial;
+  float MaxAmount = 50;
+  float Friction = 0.9f;
+  glm::vec2 ripplePosition{0.0f};  // centre, in fractions of the screen from the lower left
+
+  float Amount() const { return m_Amount; }
+  void GenerateRippleEffect();
+
+  engine::Material* PassMaterial() const override { return RippleMaterial.Get(); }
+  void OnFrame() override;
+
+ private:
+  void SetFloat(const char* name, float value) const;
+  float m_Amount = 0;
+};

@@ -1,0 +1,40 @@
+#include "look_test_support.h"
+
+#include "engine/core/time.h"
+#include "engine/platform/input.h"
+#include "game/game_types.h"
+
+namespace look_test {
+
+SceneFixture::SceneFixture(const std::string& text) {
+  Mirthwell::RegisterGameTypes();
+  engine::Time::Reset();
+  engine::Input::Reset();
+  engine::SettingsStore::SetCurrent(&settings_);
+  scene_ = engine::LoadSceneFromText(text, "test.json");
+  scene_->Awake();
+}
+
+SceneFixture::~SceneFixture() {
+  scene_.reset();
+  engine::SettingsStore::SetCurrent(nullptr);
+}
+
+engine::SceneObject& SceneFixture::Find(const std::string& path) {
+  engine::SceneObject* o = scene_->Find(path);
+  if (!o)
+    throw std::runtime_error("no object " + path);
+  return *o;
+}
+
+void SceneFixture::Frames(int n, float dt) {
+  for (int i = 0; i < n; ++i)
+    scene_->RunFrame(dt);
+}
+
+std::unique_ptr<engine::Scene> LoadDuelScene() {
+  Mirthwell::RegisterGameTypes();
+  return engine::LoadScene(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json");
+}
+
+}  // namespace look_test

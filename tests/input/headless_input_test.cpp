@@ -39,10 +39,11 @@ class HeadlessInputTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  ProgramRun Spinduel(const std::string& script, const std::vector<std::string>& extra) {
+  ProgramRun Spinduel(const std::string& script, const std::vector<std::string>& extra,
+                      const std::string& scene = "tests/input/input_scene.json") {
     std::ofstream(dir / "touches.txt") << script;
     std::string command = std::string("'") + SPINDUEL_BIN + "' --headless --scene '" +
-                          SPINDUEL_SOURCE_DIR + "/tests/input/input_scene.json' --input '" +
+                          SPINDUEL_SOURCE_DIR + "/" + scene + "' --input '" +
                           (dir / "touches.txt").string() + "' --settings '" +
                           (dir / "settings.json").string() + "' --analytics '" +
                           (dir / "analytics.jsonl").string() + "'";
@@ -100,6 +101,34 @@ TEST_F(HeadlessInputTest, MalformedScriptStopsTheRunBeforeItsFirstFrame) {
   EXPECT_EQ(run.out, "");
   EXPECT_FALSE(fs::exists(dir / "trace.jsonl"));
   EXPECT_FALSE(fs::exists(dir / "settings.json"));
+}
+
+TEST_F(HeadlessInputTest, DuelMenuTogglesVibrationsWithATapOnTheToggleAtAnyScreenSize) {
+  // The toggle sits 48 reference pixels in from the top-right corner, 150 wide, over the
+  // full-screen touch surface; the layout is made for 1080 x 1920 and scaled to the screen.
+  struct Case {
+    const char* screen;
+    float scale;
+  };
+  for (const Case& c : {Case{"1080x1920", 1.0f}, Case{"540x960", 0.5f}}) {
+    const float x = (1080 - 48 - 75) * c.scale;
+    const float y = (1920 - 48 - 75) * c.scale;
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    struct Taps {
+      std::string script;
+      int haptic;
+    };
+    for (const Taps& t :
+         {Taps{"0.2 click " + at + "\n", 0},
+          Taps{"0.2 click " + at + "\n0.3 down " + at + "\n0.4 up " + at + "\n", 1}}) {
+      fs::remove(dir / "settings.json");
+      const ProgramRun run =
+          Spinduel(t.script, {"--frames", "30", "--screen", c.screen}, "assets/scenes/duel.json");
+      ASSERT_EQ(run.status, 0) << run.err;
+      const auto settings = nlohmann::json::parse(Read(dir / "settings.json"));
+      EXPECT_EQ(settings.value("haptic", -1), t.haptic) << c.screen << "\n" << t.script;
+    }
+  }
 }
 
 }  // namespace

@@ -130,6 +130,14 @@ TEST_F(PointerRoutingTest, DragsAndReleaseFollowThePressWhereverThePointerGoes) 
                               "Left.up@20,20", "Back.up@40,40"}));
 }
 
+TEST_F(PointerRoutingTest, PressOfAPointerStillHeldEndsItsLostTouchFirst) {
+  Frame({Down(100, 100)});
+  Frame({Down(800, 1000)});
+  Frame({Up(800, 1000)});
+  EXPECT_EQ(Calls(), (Strings{"Box.down@100,100", "Box.up@800,1000", "Back.down@800,1000",
+                              "Back.up@800,1000"}));
+}
+
 TEST_F(PointerRoutingTest, HiddenPanelsAndSwitchedOffTargetsTakeNothing) {
   scene->Find("High/Box")->SetActive(false);
   Frame({Down(100, 100), Up(100, 100)});

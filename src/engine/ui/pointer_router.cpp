@@ -85,6 +85,13 @@ Component* PointerRouter::PressTarget(int pointerId) const {
 void PointerRouter::Route(const PointerEvent& event) {
   switch (event.kind) {
     case PointerEvent::Kind::Down: {
+      // A press of a pointer still held here means its release was lost: end that touch first,
+      // so its target is not left pressed.
+      if (PressTarget(event.pointerId)) {
+        PointerEvent release = event;
+        release.kind = PointerEvent::Kind::Up;
+        Route(release);
+      }
       pressed_.erase(event.pointerId);
       Graphic* hit = RaycastTop(event.position);
       if (!hit)

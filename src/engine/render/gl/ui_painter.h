@@ -19,7 +19,8 @@ class ParticleSystem;
 
 // Draws canvases: images (rounded, filled part only, darker while their control is pressed),
 // labels, and particle systems placed inside a screen canvas. Screen canvases are drawn in
-// pixels from the lower left; world canvases in the plane of their object.
+// pixels from the lower left; world canvases in the plane of their object. An element's own
+// transform scale grows or shrinks it (and what is under it) about its pivot, for pulses and pops.
 class UiPainter {
  public:
   UiPainter(const std::string& shaderDir, const std::string& fontFile);
@@ -32,7 +33,7 @@ class UiPainter {
             glm::ivec2 size);
 
  private:
-  struct Frame;  // where a canvas's units go: pixels or world
+  struct Frame;  // where a canvas's units go: pixels or world, and the elements' own scaling
   void DrawObject(const SceneObject& object, const Frame& frame);
   void AddImage(const Image& image, const Frame& frame);
   void AddText(const Text& text, const Frame& frame);

@@ -26,6 +26,8 @@ Services::~Services() {
 }
 
 void Services::WriteSettings(const std::string& json) {
+  engine::SettingsStore::SetCurrent(nullptr);
+  settings_.reset();
   std::ofstream(settingsPath_) << json;
 }
 

@@ -18,7 +18,7 @@ class Services {
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;
 
-  // Writes the settings file before the store reads it (call before settings()).
+  // Writes the settings file; the next settings() reads it afresh, as a new run would.
   void WriteSettings(const std::string& json);
   engine::SettingsStore& settings();
   // What a new process would read from the settings file now.

@@ -48,10 +48,11 @@ class World {
 
   engine::PhysicsWorld& physics() { return scene.GetSystem<engine::PhysicsWorld>(); }
 
+  // `position` is local to the parent.
   engine::SceneObject& Object(const std::string& name, glm::vec3 position,
                               engine::SceneObject* parent = nullptr) {
     engine::SceneObject& o = scene.CreateObject(name, parent ? &parent->transform() : nullptr);
-    o.transform().SetPosition(position);
+    o.transform().SetLocalPosition(position);
     return o;
   }
   engine::BoxCollider& Box(engine::SceneObject& o, glm::vec3 size) {

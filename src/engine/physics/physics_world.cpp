@@ -581,6 +581,10 @@ void PhysicsWorld::Impl::Sweep(BodyState& bs, float dt) {
   }
   if (fraction >= 1)
     return;
+  // A hair past the first touch, so every part that meets the obstacle there (a flat face
+  // as well as a round one) gets its contact in this step.
+  const btScalar length = motion.length();
+  fraction = std::min<btScalar>(1, fraction + std::min(0.02f, bs.sweepThreshold) / length);
   btTransform advanced = pose;
   advanced.setOrigin(pose.getOrigin() + motion * fraction);
   body.setWorldTransform(advanced);

@@ -39,7 +39,8 @@ TEST_P(CorpusReplay, EveryInputLoadsOrGivesItsError) {
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay,
                          testing::Values(Target{"scene_loader", fuzz::SceneLoaderInput},
-                                         Target{"settings_reader", fuzz::SettingsReaderInput}),
+                                         Target{"settings_reader", fuzz::SettingsReaderInput},
+                                         Target{"touch_script", fuzz::TouchScriptInput}),
                          [](const testing::TestParamInfo<Target>& info) {
                            return std::string(info.param.corpus);
                          });

@@ -1,11 +1,13 @@
 #include "fuzz/fuzz_targets_support.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/log.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/touch_script.h"
 #include "engine/scene/scene_loader.h"
 #include "game/game_types.h"
 
@@ -80,6 +82,22 @@ void SettingsReaderInput(std::string_view data) {
     Require(file.renames > 0, "broken file reported as kept aside without a rename");
   for (const auto& [key, value] : store.values())
     Require(store.GetInt(key, value == 0 ? 1 : 0) == value, "stored value reads back different");
+}
+
+void TouchScriptInput(std::string_view data) {
+  const std::string name = "fuzz.txt";
+  try {
+    const engine::TouchScript script = engine::TouchScript::Parse(data, name);
+    double last = 0;
+    for (const engine::TouchScript::Event& e : script.events()) {
+      Require(std::isfinite(e.time) && e.time >= last, "event times out of order");
+      last = e.time;
+    }
+  } catch (const engine::TouchScriptError& e) {
+    const std::string_view what = e.what();
+    Require(what.substr(0, name.size() + 1) == name + ":", "error without the file name");
+    Require(what.find('\n') == what.npos, "error on more than one line");
+  }
 }
 
 int RunFuzzInput(void (*target)(std::string_view), const uint8_t* data, std::size_t size) {

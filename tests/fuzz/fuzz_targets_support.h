@@ -20,6 +20,8 @@ class FuzzFinding : public std::runtime_error {
 void SceneLoaderInput(std::string_view data);
 // A settings file, read through the store as at start-up.
 void SettingsReaderInput(std::string_view data);
+// A touch script for headless runs.
+void TouchScriptInput(std::string_view data);
 
 // libFuzzer's side: runs one input and aborts on a finding, so the fuzzer keeps the input.
 int RunFuzzInput(void (*target)(std::string_view), const uint8_t* data, std::size_t size);

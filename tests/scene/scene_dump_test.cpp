@@ -66,7 +66,7 @@ TEST(SceneDumpTest, WritesPathsFlagsWorldPoseAndFields) {
     EXPECT_EQ(f.at("other"), "@q");
     EXPECT_EQ(f.at("peer"), "@q:Probe");
     EXPECT_EQ(f.at("turn").dump(), "[0.0,0.0,0.0]");
-    EXPECT_EQ(f.at("onPing"), Json::parse(R"([{"target": "@q", "method": "Ping"}])"));
+    EXPECT_EQ(f.at("onPing"), Json::parse(R"([{"target": "@q:Probe", "method": "Ping"}])"));
     EXPECT_EQ(f.at("label"), "");
   }
   EXPECT_EQ(scenetest::Probe::s_alive, 0);

@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"UnknownMethodInTarget",
                 ProbeScene(R"("onPing": [{"target": "@b", "method": "Ping"},
                                          {"target": "@m", "method": "Pnog"}])"),
-                R"(a: Probe.onPing: [1]: unknown method "Pnog": no component of @m has it)"},
+                R"(a: Probe.onPing: [1]: "@m" has no method "Pnog" (its components: Marker))"},
         BadFile{"TargetWithoutMethod", ProbeScene(R"("onPing": [{"target": "@m"}])"),
-                R"(a: Probe.onPing: [0]: "method" must be a method name)"},
+                R"(a: Probe.onPing: [0]: expected {"target": "@path", "method": "Name"})"},
         // Numbers outside their field.
         BadFile{"IntegerPast32Bits", ProbeScene(R"("count": 2147483648)"),
                 "a: Probe.count: integer out of range"},
@@ -205,8 +205,8 @@ TEST_F(SceneLoaderTest, ReadsEveryKindOfFieldAndReference) {
   EXPECT_EQ(a.peer.Get(), &c) << "a reference may point forward";
   EXPECT_EQ(c.peer.Get(), &c) << "\"@path\" picks the first component of the field's type";
   EXPECT_EQ(a.steps, (std::vector<int>{4, 5}));
-  ASSERT_EQ(a.onPing.size(), 1u);
-  a.onPing[0].Send();
+  ASSERT_EQ(a.onPing.targets().size(), 1u);
+  a.onPing.Invoke();
   EXPECT_EQ(c.pings, 1);
 }
 
@@ -249,20 +249,19 @@ TEST_F(SceneLoaderTest, SpawnedTemplatesPointInsideTheirCopy) {
   EXPECT_EQ(root.other.Get(), piece);
   EXPECT_EQ(root.peer.Get(), piece->GetComponent<Probe>());
   EXPECT_EQ(piece->GetComponent<Probe>()->other.Get(), scene->Find("world"));
-  root.onPing[0].Send();
-  root.onPing[1].Send();
+  root.onPing.Invoke();
   EXPECT_EQ(piece->GetComponent<Probe>()->pings, 1);
   EXPECT_EQ(scene->Find("world")->GetComponent<Probe>()->pings, 1);
   EXPECT_EQ(scene->Find("#shard/piece")->GetComponent<Probe>()->pings, 0);
 }
 
-TEST_F(SceneLoaderTest, MessageTargetOfADestroyedObjectDoesNothing) {
+TEST_F(SceneLoaderTest, NotificationToADestroyedTargetDoesNothing) {
   auto scene =
       LoadSceneFromText(ProbeScene(R"("onPing": [{"target": "@b", "method": "Ping"}])"), "t.json");
   scene->Awake();
   scene->Destroy(*scene->Find("b"));
   scene->RunFrame(0.02f);
-  scene->Find("a")->GetComponent<Probe>()->onPing[0].Send();
+  scene->Find("a")->GetComponent<Probe>()->onPing.Invoke();
 }
 
 TEST_F(SceneLoaderTest, FilesAreReadWithTheSameChecks) {

@@ -102,8 +102,8 @@ TEST_F(OverrideTest, BadOverridesGiveTheirMessageAndBuildNothing) {
       {"a/b:Probe.other=@zz",
        "o.json: a/b: Probe.other: --set: \"@zz\" names nothing (no top-level object \"zz\")"},
       {"a/b:Probe.onPing=[{\"target\":\"@c\",\"method\":\"Pong\"}]",
-       "o.json: a/b: Probe.onPing: --set: [0]: unknown method \"Pong\": no component of @c has "
-       "it"},
+       "o.json: a/b: Probe.onPing: --set: [0]: \"@c\" has no method \"Pong\" (its components: "
+       "Probe)"},
       {"a/b:Needy.target=null", "o.json: a/b: Needy.target: required reference is empty"},
   };
   for (const Case& c : cases) {

@@ -6,7 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
-#include "engine/scene/message_target.h"
+#include "engine/ui/ui_event.h"
 
 namespace scenetest {
 
@@ -33,7 +33,7 @@ class Probe : public engine::Component {
   engine::Handle<engine::SceneObject> other;
   engine::Handle<Probe> peer;
   std::vector<int> steps;
-  std::vector<engine::MessageTarget> onPing;
+  engine::UiEvent<> onPing;
   int pings = 0;
 
   static inline int s_alive = 0;

@@ -1,0 +1,80 @@
+// The engine core's per-frame cost: hooks of many components, and messages by name.
+#include <any>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/scene/registry.h"
+
+namespace {
+
+// The least a component can do in each hook, so the walk itself is what gets measured.
+class Tick : public engine::Component {
+ public:
+  void OnPhysicsStep() override { ++calls; }
+  void OnFrame() override { ++calls; }
+  void OnAfterFrame() override { ++calls; }
+  void Ping() { ++calls; }
+  void Add(int n) { calls += n; }
+  static inline long calls = 0;
+};
+
+void RegisterTick() {
+  static bool done = false;
+  if (done)
+    return;
+  done = true;
+  engine::Registry::Global()
+      .Add<Tick>("BenchTick")
+      .Method("Ping", &Tick::Ping)
+      .Method("Add", &Tick::Add);
+}
+
+// One frame of 1,000 objects with one component each; "per_callback" is the frame's time
+// divided by the hooks it ran (OnFrame, OnAfterFrame, and OnPhysicsStep when a fixed step fell
+// due).
+void BM_FrameOf1000Components(benchmark::State& state) {
+  RegisterTick();
+  engine::Time::Reset();
+  engine::Scene scene;
+  for (int i = 0; i < 1000; ++i)
+    scene.CreateObject("o" + std::to_string(i)).AddComponent<Tick>();
+  scene.Awake();
+  scene.RunFrame(1.0f / 60);
+  Tick::calls = 0;
+  for (auto _ : state)
+    scene.RunFrame(1.0f / 60);
+  state.counters["per_callback"] = benchmark::Counter(
+      static_cast<double>(Tick::calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameOf1000Components);
+
+// A message by name to one component that has the method, without and with an argument.
+void BM_SendMessage(benchmark::State& state) {
+  RegisterTick();
+  engine::Scene scene;
+  engine::SceneObject& o = scene.CreateObject("o");
+  o.AddComponent<Tick>();
+  scene.Awake();
+  for (auto _ : state)
+    o.SendMessage("Ping");
+  benchmark::DoNotOptimize(Tick::calls);
+}
+BENCHMARK(BM_SendMessage);
+
+void BM_SendMessageWithArgument(benchmark::State& state) {
+  RegisterTick();
+  engine::Scene scene;
+  engine::SceneObject& o = scene.CreateObject("o");
+  o.AddComponent<Tick>();
+  scene.Awake();
+  const std::any argument(1);
+  for (auto _ : state)
+    o.SendMessage("Add", argument);
+  benchmark::DoNotOptimize(Tick::calls);
+}
+BENCHMARK(BM_SendMessageWithArgument);
+
+}  // namespace

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "app/autoplayer.h"
+#include "app/duel_state.h"
 #include "app/headless.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -20,6 +22,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/touch_script.h"
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/gl/png_file.h"
 #include "engine/render/gl/renderer.h"
@@ -232,36 +235,50 @@ int RunWindow(const Options& o) {
     status = 2;
   }
 
+  std::optional<engine::TouchScript> touches;
+  if (runner && !o.input.empty()) {
+    try {
+      touches = engine::TouchScript::Load(o.input);
+    } catch (const engine::TouchScriptError& e) {
+      std::fprintf(stderr, "spinduel: %s\n", e.what());
+      status = 2;
+      runner.reset();
+    }
+  }
   std::unique_ptr<Autoplayer> autoplayer;
   if (o.autoplay)
     autoplayer = std::make_unique<Autoplayer>();
   // A screenshot is of a given frame, so it runs on the virtual clock, unpaced, like headless.
   const bool virtualClock = !o.screenshot.empty();
-  const long frameLimit = o.frames ? *o.frames : (virtualClock ? 1 : -1);
+  const long frameLimit = o.frames ? *o.frames : (virtualClock && !o.untilFinished ? 1 : -1);
   long frames = 0;
+  auto done = [&] {
+    return (frameLimit >= 0 && frames >= frameLimit) ||
+           (o.seconds && engine::Time::Now() >= *o.seconds - 1e-9) ||
+           (o.untilFinished && DuelFinishShown(runner->scene()));
+  };
   auto last = Clock::now();
   auto deadline = last;
-  while (runner && pump.Poll()) {
-    if (frameLimit >= 0 && frames >= frameLimit)
-      break;
-    if (o.seconds && engine::Time::Now() >= *o.seconds - 1e-9)
-      break;
+  while (runner && !done() && pump.Poll()) {
     const int fps = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
     const auto now = Clock::now();
     const float real = std::chrono::duration<float>(now - last).count();
     last = now;
     if (autoplayer)
       autoplayer->BeforeFrame(runner->scene());
-    runner->Frame(virtualClock || frames == 0 ? 1.0f / static_cast<float>(fps) : real);
+    runner->Frame(virtualClock || frames == 0 ? 1.0f / static_cast<float>(fps) : real, [&] {
+      if (touches)
+        touches->QueueDue(engine::Time::Now());
+    });
     ++frames;
 
     drawable = window->DrawableSize();
     renderer->Render(runner->scene(), drawable);
-    if (virtualClock && frames == frameLimit) {
-      if (!engine::WritePng(o.screenshot, drawable.x, drawable.y, renderer->ReadPixels(drawable))) {
-        std::fprintf(stderr, "spinduel: cannot write %s\n", o.screenshot.c_str());
-        status = 1;
-      }
+    // The back buffer is gone after the swap, so the last frame is read before it.
+    if (virtualClock && done() &&
+        !engine::WritePng(o.screenshot, drawable.x, drawable.y, renderer->ReadPixels(drawable))) {
+      std::fprintf(stderr, "spinduel: cannot write %s\n", o.screenshot.c_str());
+      status = 1;
     }
     window->Swap();
     if (!virtualClock) {

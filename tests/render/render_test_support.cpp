@@ -1,0 +1,119 @@
+#include "render_test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace render_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Single quotes keep every argument whole in the shell.
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct Run {
+  fs::path dir;
+  std::string command;
+};
+
+Run Prepare(const std::vector<std::string>& args, const std::string& settingsJson) {
+  char pattern[] = "/tmp/spinduel-render-XXXXXX";
+  if (!mkdtemp(pattern))
+    throw std::runtime_error("cannot make a temporary folder");
+  Run run{pattern, ""};
+  if (!settingsJson.empty())
+    std::ofstream(run.dir / "settings.json") << settingsJson;
+  run.command = Quote(SPINDUEL_BIN) + " --settings " + Quote((run.dir / "settings.json").string()) +
+                " --analytics " + Quote((run.dir / "analytics.jsonl").string());
+  for (const std::string& a : args)
+    run.command += " " + Quote(a);
+  return run;
+}
+
+void Execute(const std::string& command) {
+  const int status = std::system(command.c_str());
+  if (status != 0)
+    throw std::runtime_error("failed (" + std::to_string(status) + "): " + command);
+}
+
+}  // namespace
+
+glm::vec3 Image::At(int x, int y) const {
+  const std::size_t i =
+      (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+       static_cast<std::size_t>(x)) *
+      4;
+  return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
+}
+
+Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson) {
+  Run run = Prepare(args, settingsJson);
+  const fs::path png = run.dir / "frame.png";
+  std::string command = run.command + " --window 540x960 --screenshot " + Quote(png.string());
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display)
+    command = "xvfb-run -a -s '-screen 0 1280x1024x24' " + command;
+  Execute(command + " > /dev/null");
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(png.c_str(), &w, &h, &n, 4);
+  if (!data)
+    throw std::runtime_error("no screenshot from: " + command);
+  Image image{w, h, std::vector<uint8_t>(data, data + static_cast<std::size_t>(w) * h * 4)};
+  stbi_image_free(data);
+  fs::remove_all(run.dir);
+  return image;
+}
+
+nlohmann::json Dump(const std::vector<std::string>& args, const std::string& settingsJson) {
+  Run run = Prepare(args, settingsJson);
+  const fs::path file = run.dir / "dump.json";
+  Execute(run.command + " --headless --screen 540x960 --dump " + Quote(file.string()) +
+          " > /dev/null");
+  nlohmann::json dump = nlohmann::json::parse(std::ifstream(file));
+  fs::remove_all(run.dir);
+  return dump;
+}
+
+nlohmann::json Fields(const nlohmann::json& dump, const std::string& path,
+                      const std::string& type) {
+  for (const auto& o : dump.at("objects")) {
+    if (o.at("path") != path)
+      continue;
+    for (const auto& c : o.at("components")) {
+      if (c.at("type") == type)
+        return c.at("fields");
+    }
+  }
+  throw std::runtime_error("no " + type + " on " + path + " in the dump");
+}
+
+glm::vec4 ScreenRect(const nlohmann::json& dump, const std::string& path) {
+  const auto r = Fields(dump, path, "RectTransform").at("screenRect");
+  return {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+}
+
+std::string SourcePath(const std::string& relative) {
+  return std::string(SPINDUEL_SOURCE_DIR) + "/" + relative;
+}
+
+}  // namespace render_test

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "render_test_support.h"
+
+namespace {
+
+using render_test::Image;
+
+bool White(glm::vec3 c) {
+  return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+}
+
+glm::vec3 Mean(const Image& img, glm::vec4 rect) {
+  glm::vec3 sum(0.0f);
+  int n = 0;
+  for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.w); ++y) {
+    for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.z); ++x) {
+      sum += img.At(x, y);
+      ++n;
+    }
+  }
+  return sum / static_cast<float>(n);
+}
+
+// Pixels along one row whose colour is near `colour`.
+int RunLength(const Image& img, int y, glm::vec3 colour, float tolerance) {
+  int n = 0;
+  for (int x = 0; x < img.width; ++x)
+    n += glm::length(img.At(x, y) - colour) < tolerance ? 1 : 0;
+  return n;
+}
+// The same down one column.
+int ColumnLength(const Image& img, int x, glm::vec3 colour, float tolerance) {
+  int n = 0;
+  for (int y = 0; y < img.height; ++y)
+    n += glm::length(img.At(x, y) - colour) < tolerance ? 1 : 0;
+  return n;
+}
+
+TEST(MainMenuScreenshot, ShowsTheLevelLabelAndTheToggleInItsState) {
+  const nlohmann::json dump = render_test::Dump({"--frames", "3"});
+  const glm::vec4 label = render_test::ScreenRect(dump, "Canvas/mainMenu/LevelText");
+  const glm::vec4 toggle = render_test::ScreenRect(dump, "Canvas/mainMenu/Vibrations/Checkmark");
+
+  const Image on = render_test::Screenshot({"--frames", "3"});
+  ASSERT_EQ(on.width, 540);
+  ASSERT_EQ(on.height, 960);
+  // Glyph strokes: a real share of the label's box is white, most of it is not.
+  const float ink = on.Share(label, White);
+  EXPECT_GT(ink, 0.03f);
+  EXPECT_LT(ink, 0.6f);
+  EXPECT_GT(on.Share(toggle, White), 0.5f);
+
+  // Vibration stored off: the toggle shows without its check mark.
+  const Image off = render_test::Screenshot({"--frames", "3"}, R"({"haptic": 0})");
+  EXPECT_LT(off.Share(toggle, White), 0.1f);
+  EXPECT_NEAR(off.Share(label, White), ink, 0.01f);
+}
+
+TEST(ThemeScreenshot, AThemeChangeRepaintsTheWalls) {
+  auto theme = [](int k) {
+    return render_test::Screenshot({"--frames", "3", "--set",
+                                    "Theme:ThemeManager.useTestTheme=true", "--set",
+                                    "Theme:ThemeManager.testThemeIndex=" + std::to_string(k)});
+  };
+  // A patch of the back wall above the horizon, clear of coins and labels.
+  const glm::vec4 patch{320, 560, 60, 40};
+  const glm::vec3 sky = Mean(theme(0), patch);
+  const glm::vec3 peach = Mean(theme(2), patch);
+  EXPECT_GT(sky.b, sky.r + 0.15f) << sky.r << " " << sky.g << " " << sky.b;
+  EXPECT_GT(peach.r, peach.b + 0.1f) << peach.r << " " << peach.g << " " << peach.b;
+}
+
+// The look test scene: two bottles with liquid at 0.6 and 0.3, a world-space bar filled to 0.6
+// and a ripple pass of strength MaxAmount from the first frame on.
+std::vector<std::string> LookScene(std::vector<std::string> more) {
+  std::vector<std::string> args = {
+      "--scene", render_test::SourcePath("tests/render/look_scene.json"), "--frames", "2"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST(LookScreenshot, BarAndLiquidShrinkWithTheirValues) {
+  const Image full = render_test::Screenshot(LookScene({}));
+  const Image low = render_test::Screenshot(LookScene(
+      {"--set", "Bar/Fill:Image.fillAmount=0.3", "--set", "Bottle:LiquidDisplay.level=0.3"}));
+  const glm::vec3 barGreen(0.3f, 0.9f, 0.4f);
+  const int barRow = 310;  // the bar's middle row, from the bottom
+  const int fullBar = RunLength(full, barRow, barGreen, 0.12f);
+  const int lowBar = RunLength(low, barRow, barGreen, 0.12f);
+  EXPECT_GT(fullBar, 30);
+  EXPECT_NEAR(static_cast<float>(lowBar) / static_cast<float>(fullBar), 0.5f, 0.12f);
+
+  // The liquid column through the tilted bottle's body.
+  auto liquid = [](const Image& img) {
+    int n = 0;
+    for (int x = 160; x < 200; ++x) {
+      for (int y = 0; y < img.height; ++y) {
+        const glm::vec3 c = img.At(x, y);
+        n += c.g > 0.6f && c.r < 0.55f && c.b < 0.6f ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  EXPECT_GT(liquid(full), 400);
+  EXPECT_LT(liquid(low), liquid(full) * 0.75f);
+  // The other bottle's red liquid is untouched by the change.
+  EXPECT_EQ(ColumnLength(full, 378, {0.95f, 0.3f, 0.3f}, 0.25f),
+            ColumnLength(low, 378, {0.95f, 0.3f, 0.3f}, 0.25f));
+}
+
+TEST(LookScreenshot, RippleBendsTheImageOnlyWhileItHasStrength) {
+  // The pass switched off (its material no longer a ripple), then on with 0, then strong.
+  const Image plain =
+      render_test::Screenshot(LookScene({"--set", "Materials/Ripple:Material.shading=Unlit"}));
+  const Image zero = render_test::Screenshot(LookScene({}));
+  const Image strong =
+      render_test::Screenshot(LookScene({"--set", "Main Camera:RippleGenerator.MaxAmount=60"}));
+  auto differing = [&](const Image& other) {
+    int n = 0;
+    for (std::size_t i = 0; i < plain.rgba.size(); i += 4) {
+      n += plain.rgba[i] != other.rgba[i] || plain.rgba[i + 1] != other.rgba[i + 1] ||
+                   plain.rgba[i + 2] != other.rgba[i + 2]
+               ? 1
+               : 0;
+    }
+    return static_cast<float>(n) / static_cast<float>(plain.width * plain.height);
+  };
+  EXPECT_EQ(differing(zero), 0.0f);
+  EXPECT_GT(differing(strong), 0.02f);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
-// A whole duel played by the autoplayer, without the trace, and the cost of one frame of it.
-// The duel's game time per second of wall time is reported as "x_real_time".
+// Sixty seconds of game time played by the autoplayer, without the trace (a duel that ends
+// sooner is followed by the next, as the finish panel's button would), and the cost of one
+// frame of it. "x_real_time" is game time per second of wall time: the speed-up over real time.
 #include <memory>
 #include <string>
 
@@ -52,10 +53,13 @@ class HeadlessDuel {
     player_.BeforeFrame(runner_->scene());
     runner_->Frame(kFrameStep);
     haptics_.Take();
+    if (app::DuelFinishShown(runner_->scene())) {
+      runner_->Reload();
+      ++duels_;
+    }
   }
-  bool Over() const {
-    return engine::Time::Now() >= kDuelSeconds - 1e-9 || app::DuelFinishShown(runner_->scene());
-  }
+  bool Over() const { return engine::Time::Now() >= kDuelSeconds - 1e-9; }
+  int duels() const { return duels_; }
 
  private:
   engine::SettingsStore settings_;
@@ -63,24 +67,24 @@ class HeadlessDuel {
   engine::Haptics haptics_;
   app::Autoplayer player_;
   std::unique_ptr<engine::SceneRunner> runner_;
+  int duels_ = 1;
 };
 
-// From loading the scene to the finish panel (or 60 s of game time, whichever comes first).
+// From loading the scene to 60 s of game time.
 void BM_AutoplayedDuel(benchmark::State& state) {
   double gameSeconds = 0;
-  long frames = 0;
+  long duels = 0;
   uint64_t seed = 1;
   for (auto _ : state) {
     HeadlessDuel duel(seed++);
-    while (!duel.Over()) {
+    while (!duel.Over())
       duel.Frame();
-      ++frames;
-    }
     gameSeconds += engine::Time::Now();
+    duels += duel.duels();
   }
   state.counters["x_real_time"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
-  state.counters["frames"] =
-      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["duels"] =
+      benchmark::Counter(static_cast<double>(duels), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AutoplayedDuel)->Unit(benchmark::kMillisecond);
 
@@ -90,7 +94,7 @@ void BM_DuelFrame(benchmark::State& state) {
   auto duel = std::make_unique<HeadlessDuel>(seed);
   for (auto _ : state) {
     duel->Frame();
-    if (duel->Over()) {
+    if (duel->Over()) {  // a fresh start now and then, so the frames are those of a duel
       state.PauseTiming();
       duel.reset();
       duel = std::make_unique<HeadlessDuel>(++seed);

@@ -5,6 +5,7 @@
 
 #include <cfenv>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,17 @@ class DuelServices {
 
 std::string DuelScenePath() {
   return std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json";
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+      out.append(buf, n);
+    pclose(p);
+  }
+  return out;
 }
 
 std::string ReplayNote(uint64_t seed, const std::string& script, double capSeconds) {

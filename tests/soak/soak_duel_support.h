@@ -33,6 +33,9 @@ SoakDuelResult PlaySoakDuel(const std::string& scenePath, uint64_t seed, const s
 // (also written beside the temporary files, so it can be handed to --input as it stands).
 std::string ReplayNote(uint64_t seed, const std::string& script, double capSeconds);
 
+// What a shell command prints on its standard output.
+std::string CommandOutput(const std::string& command);
+
 // The bundled duel scene of this source tree.
 std::string DuelScenePath();
 

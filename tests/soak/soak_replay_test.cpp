@@ -1,7 +1,6 @@
 // A soak failure is only useful if its note replays it: the random scripts must be valid touch
 // scripts with the variety they promise, and the program fed one must play the very duel the
 // soak played in-process, even after other duels ran in the same process.
-#include <array>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -74,17 +73,10 @@ TEST(RandomTouchScript, IsAValidScriptWithEveryKindOfGesture) {
 
 // The program's summary line for a soak duel's replay command.
 engine::Json RunReplay(uint64_t seed, const std::string& scriptPath, const std::string& dir) {
-  const std::string command = std::string(SPINDUEL_BIN) + " --headless --seed " +
-                              std::to_string(seed) + " --input '" + scriptPath +
-                              "' --until-finished --seconds 90 --settings '" + dir +
-                              "/settings.json' --analytics /dev/null 2>/dev/null";
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p))
-      out = buf.data();  // the summary is the last line
-    pclose(p);
-  }
+  const std::string out = soak::CommandOutput(std::string(SPINDUEL_BIN) + " --headless --seed " +
+                                              std::to_string(seed) + " --input '" + scriptPath +
+                                              "' --until-finished --seconds 90 --settings '" + dir +
+                                              "/settings.json' --analytics /dev/null 2>/dev/null");
   return engine::Json::parse(out, nullptr, false);
 }
 

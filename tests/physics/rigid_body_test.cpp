@@ -232,3 +232,24 @@ TEST(PhysicsWorld, SameWorldTwiceInOneProcessIsBitIdentical) {
   ASSERT_EQ(first.size(), second.size());
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
 }
+
+TEST(RigidBody, TurningABodyLeavesTheFallingBodiesBelowItAlone) {
+  World w;
+  SceneObject& bottle = w.Object("bottle", {0, 5, 0});
+  w.Box(bottle, {0.5f, 1, 0.5f});
+  RigidBody& rb = w.Body(bottle, false);
+  auto& spinner = bottle.AddComponent<Spinner>();
+  spinner.body = &rb;
+  spinner.degreesPerStep = 5;
+  SceneObject& broken = w.Object("broken", {0, 0, 0}, &bottle);
+  SceneObject& piece = w.Object("piece", {2, 0, 0}, &broken);
+  w.Box(piece, {0.2f, 0.2f, 0.2f});
+  RigidBody& pieceBody = w.Body(piece);
+  pieceBody.angularDrag = 0;
+  w.Step(20);
+  EXPECT_NEAR(glm::degrees(glm::angle(bottle.transform().rotation())), 100, 0.01f);
+  glm::vec3 p = piece.transform().position();
+  EXPECT_NEAR(p.x, 2, 1e-4f) << "falls straight down, not swung round";
+  EXPECT_NEAR(p.y, 5 - 9.81f * 0.02f * 0.02f * 20 * 21 / 2, 1e-3f);
+  EXPECT_EQ(piece.transform().rotation(), glm::quat(1, 0, 0, 0));
+}

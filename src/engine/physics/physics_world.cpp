@@ -293,6 +293,11 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
   std::erase_if(impl_->colliders, [cs](const auto& c) { return c.get() == cs; });
 }
 
+void PhysicsWorld::AcceptPose(RigidBody& body) {
+  if (body.state_)
+    body.state_->poseVersion = body.transform().version();
+}
+
 bool RigidBody::IsSleeping() const {
   return state_ && state_->inBullet && !state_->body->isActive();
 }

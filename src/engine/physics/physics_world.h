@@ -36,6 +36,8 @@ class PhysicsWorld : public SceneSystem {
   void RemoveBody(RigidBody& body);
   void AddCollider(Collider& collider);
   void RemoveCollider(Collider& collider);
+  // The body's transform holds the pose the world gave it, not a move by the game.
+  void AcceptPose(RigidBody& body);
 
   struct Impl;
 

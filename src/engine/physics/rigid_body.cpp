@@ -1,5 +1,7 @@
 #include "engine/physics/rigid_body.h"
 
+#include <vector>
+
 #include "engine/core/scene.h"
 #include "engine/physics/physics_world.h"
 
@@ -19,8 +21,36 @@ glm::vec3 RigidBody::position() const {
   return transform().position();
 }
 
+template <class Move>
+void RigidBody::MoveAlone(const Move& move) {
+  struct Kept {
+    RigidBody* body;
+    glm::vec3 position;
+    glm::quat rotation;
+  };
+  std::vector<Kept> kept;
+  auto gather = [&kept](const Transform& t, const auto& self) -> void {
+    for (Transform* child : t.children()) {
+      for (RigidBody* body : child->object().GetComponents<RigidBody>()) {
+        if (body->state_ && !body->isKinematic)
+          kept.push_back({body, child->position(), child->rotation()});
+      }
+      self(*child, self);
+    }
+  };
+  gather(transform(), gather);
+  move();
+  PhysicsWorld* world = kept.empty() ? nullptr : scene().FindSystem<PhysicsWorld>();
+  for (const Kept& k : kept) {
+    k.body->transform().SetPosition(k.position);
+    k.body->transform().SetRotation(k.rotation);
+    if (world)
+      world->AcceptPose(*k.body);
+  }
+}
+
 void RigidBody::SetPosition(glm::vec3 p) {
-  transform().SetPosition(p);
+  MoveAlone([&] { transform().SetPosition(p); });
 }
 
 glm::quat RigidBody::rotation() const {
@@ -28,7 +58,7 @@ glm::quat RigidBody::rotation() const {
 }
 
 void RigidBody::SetRotation(glm::quat q) {
-  transform().SetRotation(q);
+  MoveAlone([&] { transform().SetRotation(q); });
 }
 
 void RigidBody::AddForce(glm::vec3 force, ForceMode mode) {

@@ -72,6 +72,9 @@ class RigidBody : public Component {
   glm::vec3 angularVelocity() const { return angularVelocity_; }
   void SetAngularVelocity(glm::vec3 w);
 
+  // Moving a body through these leaves the dynamic bodies below it in the hierarchy where the
+  // physics has them (shatter pieces under a bottle do not swing with it); a move of the
+  // transform itself carries everything below along.
   glm::vec3 position() const;
   void SetPosition(glm::vec3 p);
   glm::quat rotation() const;
@@ -91,6 +94,9 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsWorld;
+  template <class Move>
+  void MoveAlone(const Move& move);
+
   glm::vec3 velocity_{0.0f};
   glm::vec3 angularVelocity_{0.0f};
   bool velocityDirty_ = false;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/log.h"
 #include "fuzz/fuzz_targets_support.h"
 
 namespace {
@@ -18,6 +19,8 @@ class CorpusReplay : public testing::TestWithParam<Target> {};
 // Every input the fuzzers kept, and the hand-made ones beside them, goes through the same entry
 // point as under libFuzzer: a finding fails here, a crash or a hang fails the test program.
 TEST_P(CorpusReplay, EveryInputLoadsOrGivesItsError) {
+  // Broken inputs warn by design; captures still see the lines.
+  engine::Log::SetPrintLevel(engine::LogLevel::Error);
   const std::filesystem::path dir =
       std::filesystem::path(SPINDUEL_SOURCE_DIR) / "tests/fuzz/corpus" / GetParam().corpus;
   int inputs = 0;

@@ -138,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "a: Probe.speed: number out of range"},
         BadFile{"NumberPastDouble", Objects(R"({"name": "a", "position": [0, 1e400, 0]})"),
                 "line 1 column 44: number out of range: 1e400"},
+        BadFile{"IntegerPastDouble",
+                Objects(R"({"name": "a", "layer": )" + std::string(400, '9') + "}"),
+                "line 1 column 37: number out of range: " + std::string(40, '9') + "..."},
         // The text itself.
         BadFile{"Empty", "", "the file is empty"},
         BadFile{"TooLarge", std::string((4 << 20) + 1, ' '),
@@ -153,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"TruncatedAfterValue", R"({"objects": [{"name": "a")",
                 "line 1 column 26: syntax error while parsing object - unexpected end of input; "
                 "expected '}'"},
+        BadFile{"UnterminatedLongString", R"({"objects": [{"name": ")" + std::string(5000, 'x'),
+                "line 1 column 5024: syntax error while parsing value - invalid string: missing "
+                "closing quote; last read: '\"" +
+                    std::string(39, 'x') + "...'"},
         BadFile{"DuplicateKeys", Objects(R"({"name": "a", "name": "b"})"),
                 R"(line 1 column 28: duplicate key "name")"},
         BadFile{"DuplicateKeysSpelledDifferently", Objects(R"({"name": "a", "n\u0061me": "b"})"),
@@ -302,6 +309,7 @@ TEST_F(SceneLoaderTest, ReloadOfABrokenFileKeepsTheRunningScene) {
   runner.scene().RequestReload();
   runner.Frame(0.02f);
   EXPECT_EQ(&runner.scene(), first);
+  EXPECT_EQ(engine::Scene::Current(), first) << "the broken scene took the running one's place";
   EXPECT_FALSE(runner.scene().ReloadRequested());
   EXPECT_EQ(runner.loads(), 1);
   EXPECT_TRUE(log.Contains("reload failed, the current scene goes on: " + path +

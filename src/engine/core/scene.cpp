@@ -17,7 +17,10 @@ void Wait::await_suspend(std::coroutine_handle<Sequence::promise_type> h) const 
 }
 
 Scene::Scene() {
-  s_current = this;
+  // A scene being loaded beside a running one (a reload) does not take its place: if the load
+  // fails, the running scene must still be the current one.
+  if (!s_current)
+    s_current = this;
 }
 
 Scene::~Scene() {

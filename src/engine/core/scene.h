@@ -111,7 +111,8 @@ class Scene {
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
   }
 
-  // The scene whose frame or load is running now (components reach it without a pointer).
+  // The scene whose frame is running now, or the first scene while it loads (components reach
+  // it without a pointer).
   static Scene* Current() { return s_current; }
 
  private:

@@ -86,6 +86,17 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
   return len;
 }
 
+// A piece of the file inside a message: at most 40 bytes, cut at a character boundary.
+std::string Shorten(std::string_view token) {
+  constexpr std::size_t kShown = 40;
+  if (token.size() <= kShown)
+    return std::string(token);
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80)
+    --cut;
+  return std::string(token.substr(0, cut)) + "...";
+}
+
 // Finds what the JSON parser would accept silently or choke on: NUL bytes, broken UTF-8,
 // nesting that is too deep, keys given twice (the parser keeps the last one without a word) and
 // numbers too large for a double. Returns "line L column C: what" for the first, or "".
@@ -188,17 +199,13 @@ std::string CheckText(std::string_view text) {
       default:
         if (c == '-' || (c >= '0' && c <= '9')) {
           const std::size_t start = i;
-          bool isFloat = false;
-          while (i < n && (std::strchr("0123456789+-.eE", text[i]) != nullptr) && text[i] != 0) {
-            isFloat = isFloat || text[i] == '.' || text[i] == 'e' || text[i] == 'E';
+          while (i < n && (std::strchr("0123456789+-.eE", text[i]) != nullptr) && text[i] != 0)
             ++i;
-          }
-          if (isFloat) {
-            // The parser reads floats with strtod too; infinity here is its overflow error.
-            std::string token(text.substr(start, i - start));
-            if (std::isinf(std::strtod(token.c_str(), nullptr)))
-              return at(start, "number out of range: " + token);
-          }
+          // The parser falls back to strtod for integers past 64 bits and reads floats with it;
+          // infinity here is its overflow error, which would quote the whole number.
+          std::string token(text.substr(start, i - start));
+          if (std::isinf(std::strtod(token.c_str(), nullptr)))
+            return at(start, "number out of range: " + Shorten(token));
           continue;
         }
         break;
@@ -220,8 +227,19 @@ std::string ParseErrorText(const Json::exception& e) {
       std::sscanf(what.c_str(), "parse error at line %zu, column %zu: %n", &line, &column, &used) ==
           2 &&
       used > 0) {
-    return "line " + std::to_string(line) + " column " + std::to_string(column) + ": " +
+    what = "line " + std::to_string(line) + " column " + std::to_string(column) + ": " +
            what.substr(static_cast<std::size_t>(used));
+  }
+  // The parser quotes everything it read of the bad token; an unterminated string can be the
+  // rest of the file.
+  constexpr std::string_view kLastRead = "last read: '";
+  if (std::size_t from = what.find(kLastRead); from != what.npos) {
+    from += kLastRead.size();
+    std::size_t to = what.rfind("'; expected ");
+    if (to == what.npos || to < from)
+      to = what.size() - 1;
+    if (to >= from)
+      what.replace(from, to - from, Shorten(std::string_view(what).substr(from, to - from)));
   }
   return what;
 }

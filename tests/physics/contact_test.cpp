@@ -8,6 +8,7 @@
 
 using namespace engine;
 using physics_test::Recorder;
+using physics_test::Spinner;
 using physics_test::World;
 
 namespace {
@@ -62,6 +63,33 @@ TEST(Contact, OncePerPairWhileTouchingAndAgainAfterParting) {
   w.Step(100);
   EXPECT_EQ(boxLog.contacts.size(), 2u);
   EXPECT_EQ(floorLog.contacts.size(), 2u);
+}
+
+TEST(Contact, OnceWhileABallRollsOrIsTurnedOnTheFloor) {
+  // Bullet lets the point of such a contact lapse for a step now and then.
+  struct Case {
+    const char* name;
+    bool turnedByTheGame;
+    float speed;
+  };
+  for (const Case& c : {Case{"rolling", false, 3}, Case{"turned in place", true, 0},
+                        Case{"turned and rolling", true, 3}}) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.Wall("floor", {0, -0.5f, 0}, {40, 1, 40});
+    SceneObject& ball = w.Object("ball", {0, 0.5f, 0});
+    w.Sphere(ball, 0.5f);
+    RigidBody& rb = w.Body(ball);
+    if (c.turnedByTheGame) {
+      auto& spinner = ball.AddComponent<Spinner>();
+      spinner.body = &rb;
+      spinner.degreesPerStep = 7;
+    }
+    auto& log = ball.AddComponent<Recorder>();
+    rb.SetVelocity({c.speed, 0, 0});
+    w.Step(300);
+    EXPECT_EQ(log.contacts.size(), 1u);
+  }
 }
 
 TEST(Contact, NamesTheChildColliderThatTouched) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -34,6 +35,17 @@ class Recorder : public engine::Component {
     triggers.push_back(&other);
     if (onTrigger)
       onTrigger(other);
+  }
+};
+
+// Turns its body a little every physics step, as the bottles spin.
+class Spinner : public engine::Component {
+ public:
+  engine::RigidBody* body = nullptr;
+  float degreesPerStep = 2;
+  void OnPhysicsStep() override {
+    body->SetRotation(body->rotation() *
+                      glm::angleAxis(glm::radians(degreesPerStep), glm::vec3(0, 0, 1)));
   }
 };
 

@@ -8,6 +8,7 @@
 
 using namespace engine;
 using physics_test::Recorder;
+using physics_test::Spinner;
 using physics_test::World;
 
 TEST(RigidBody, FallsUnderTheWorldsGravityAndRestsOnTheFloor) {
@@ -147,21 +148,6 @@ TEST(RigidBody, PlaneConstrainedBodyKeepsZAndTiltsOnlyAboutZ) {
   }
   EXPECT_GT(turned, 5) << "the contacts did turn it about z";
 }
-
-namespace {
-
-// Turns its body a little every physics step, as the bottles spin.
-class Spinner : public Component {
- public:
-  RigidBody* body = nullptr;
-  float degreesPerStep = 2;
-  void OnPhysicsStep() override {
-    body->SetRotation(body->rotation() *
-                      glm::angleAxis(glm::radians(degreesPerStep), glm::vec3(0, 0, 1)));
-  }
-};
-
-}  // namespace
 
 TEST(RigidBody, RotationWrittenBetweenStepsIsWhereTheNextStepStartsAndKeepsItAwake) {
   for (bool spin : {false, true}) {

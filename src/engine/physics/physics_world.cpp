@@ -23,6 +23,12 @@ enum ObjectKind { kBodyObject = 1, kColliderObject = 2 };
 // A manifold point counts as touching when the shapes overlap or nearly do, or when the solver
 // pushed on it: Bullet keeps points a little apart and resolves some impacts before they meet.
 constexpr float kTouchSlop = 1e-3f;
+// A pair already touching stays so until it is clearly apart, so a body rocking or turning in
+// a resting contact does not report it again and again.
+constexpr float kKeepSlop = 1e-2f;
+// Bullet drops the point of a rolling or turning contact now and then for a single step; a pair
+// ends only once it has been apart for longer than that.
+constexpr int kGraceSteps = 1;
 // Mass is a divisor; keep a zero or negative one from the scene file out of the solver.
 constexpr float kMinMass = 1e-7f;
 
@@ -224,7 +230,15 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderState>> colliders;
   bool placementDirty = false;
   bool orderDirty = false;
-  std::vector<PairKey> touching;  // sorted; pairs touching after the last step
+  struct Touching {
+    PairKey key;
+    int missed;  // steps in a row without a touching point
+    friend bool operator<(const Touching& x, const Touching& y) { return x.key < y.key; }
+  };
+  bool WasTouching(const PairKey& key) const {
+    return std::binary_search(touching.begin(), touching.end(), Touching{key, 0});
+  }
+  std::vector<Touching> touching;  // sorted by key; pairs touching after the last step
   std::vector<Touch> current;
   std::vector<Report> reports;
 };
@@ -688,7 +702,7 @@ void PhysicsWorld::Impl::GatherReports() {
     const btCollisionObject* objB = manifold->getBody1();
     for (int i = 0; i < manifold->getNumContacts(); ++i) {
       const btManifoldPoint& p = manifold->getContactPoint(i);
-      if (p.getDistance() > kTouchSlop && p.m_appliedImpulse <= 0)
+      if (p.getDistance() > kKeepSlop && p.m_appliedImpulse <= 0)
         continue;
       Collider* a = ColliderOf(objA, p.m_index0);
       Collider* b = ColliderOf(objB, p.m_index1);
@@ -699,9 +713,10 @@ void PhysicsWorld::Impl::GatherReports() {
       if (bodyA && bodyA == bodyB)
         continue;  // a trigger riding on its own body
       PairKey key{KeyOf(*a), KeyOf(*b)};
-      bool swapped = key.b < key.a;
-      if (swapped)
+      if (key.b < key.a)
         std::swap(key.a, key.b);
+      if (p.getDistance() > kTouchSlop && p.m_appliedImpulse <= 0 && !WasTouching(key))
+        continue;
       auto it = std::find_if(current.begin(), current.end(),
                              [&](const Touch& t) { return t.key == key; });
       if (it == current.end()) {
@@ -721,11 +736,11 @@ void PhysicsWorld::Impl::GatherReports() {
     }
   }
 
-  std::vector<PairKey> now;
-  now.reserve(current.size());
+  std::vector<Touching> now;
+  now.reserve(current.size() + touching.size());
   for (const Touch& t : current) {
-    now.push_back(t.key);
-    if (std::binary_search(touching.begin(), touching.end(), t.key))
+    now.push_back({t.key, 0});
+    if (WasTouching(t.key))
       continue;
     const bool trigger = t.a->isTrigger || t.b->isTrigger;
     Report ra{t.a, t.b, trigger, {}};
@@ -757,6 +772,13 @@ void PhysicsWorld::Impl::GatherReports() {
     reports.push_back(std::move(rb));
   }
   std::sort(now.begin(), now.end());
+  const std::size_t seen = now.size();
+  for (const Touching& old : touching) {
+    if (old.missed < kGraceSteps &&
+        !std::binary_search(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(seen), old))
+      now.push_back({old.key, old.missed + 1});
+  }
+  std::inplace_merge(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(seen), now.end());
   touching = std::move(now);
 }
 

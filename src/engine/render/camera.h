@@ -3,6 +3,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/render/material.h"
 
 namespace engine {
 
@@ -13,6 +15,8 @@ class Camera : public Component {
   float nearClip = 0.3f;
   float farClip = 1000;
   glm::vec4 backgroundColor{0.1f, 0.1f, 0.12f, 1};
+  // When set, the screen is cleared to this material's colour instead.
+  Handle<Material> backgroundMaterial;
 
   // Width over height of what it draws onto: the screen.
   float aspect() const;

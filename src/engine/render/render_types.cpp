@@ -13,7 +13,8 @@ void RegisterRenderTypes(Registry& r) {
       .Field("fieldOfView", &Camera::fieldOfView)
       .Field("nearClip", &Camera::nearClip)
       .Field("farClip", &Camera::farClip)
-      .Field("backgroundColor", &Camera::backgroundColor);
+      .Field("backgroundColor", &Camera::backgroundColor)
+      .Field("backgroundMaterial", &Camera::backgroundMaterial);
   r.Add<LiquidDisplay>("LiquidDisplay")
       .Field("level", &LiquidDisplay::level)
       .Field("liquidColor", &LiquidDisplay::liquidColor);

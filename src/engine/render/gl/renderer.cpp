@@ -51,7 +51,9 @@ View MakeView(const Camera* camera, glm::ivec2 size) {
   v.right = t.right();
   v.up = t.up();
   v.forward = t.forward();
-  v.background = camera->backgroundColor;
+  // A background material lets a theme repaint the sky for the price of a clear.
+  const Material* sky = camera->backgroundMaterial.Get();
+  v.background = sky ? sky->color : camera->backgroundColor;
   glm::mat4 world = glm::translate(glm::mat4(1.0f), v.position) * glm::mat4_cast(t.rotation());
   glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
   const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1;
@@ -87,12 +89,21 @@ glm::vec2 LiquidSpan(const glm::mat4& m) {
   return {std::min(bottom.y, top.y) - reach, std::max(bottom.y, top.y) + reach};
 }
 
+// The ripple shader moves a pixel by at most |amount| / 2 pixels of a 960-pixel-tall screen and
+// reads the texel under the moved point, so below half a pixel every pixel reads itself: the
+// pass would copy the frame unchanged.
+bool RippleMovesPixels(float amount, int height) {
+  return std::isfinite(amount) &&
+         std::fabs(amount) * 0.5f * static_cast<float>(height) / 960.0f >= 0.5f;
+}
+
 }  // namespace
 
 Renderer::Renderer(const std::string& assetDir, const std::string& fontFile) {
   const std::string dir = assetDir + "/shaders";
   ui_ = std::make_unique<UiPainter>(dir, fontFile);
   mesh_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "mesh.frag");
+  liquidShader_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "liquid.frag");
   ripple_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "ripple.frag");
   particle_ = std::make_unique<ShaderProgram>(dir, "particle.vert", "particle.frag");
   liquid_ = std::make_unique<GpuMesh>(MeshBuilder::LiquidVolume());
@@ -200,20 +211,31 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     }
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, targets_[0].fbo);
+  // Passes that would move a pixel; without any the scene goes straight to the window, which
+  // saves a full-screen copy per frame.
+  std::vector<const Material*> passes;
+  if (camera) {
+    for (const auto& c : camera->object().components()) {
+      auto* pass = dynamic_cast<const PostProcessPass*>(c.get());
+      const Material* mat = pass && pass->isActiveAndEnabled() ? pass->PassMaterial() : nullptr;
+      if (mat && mat->shading == Material::Shading::Ripple &&
+          RippleMovesPixels(mat->GetFloat("_Amount"), size.y))
+        passes.push_back(mat);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, passes.empty() ? 0 : targets_[0].fbo);
   glViewport(0, 0, size.x, size.y);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glFrontFace(GL_CW);  // see MakeView
-  glDisable(GL_CULL_FACE);
+  // Opaque shapes are closed: their far sides never show.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
 
-  mesh_->Use();
-  mesh_->Set("uViewProj", view.viewProj);
-  mesh_->Set("uCameraPos", view.position);
   glm::vec3 toLight = glm::normalize(glm::vec3(0.35f, 0.8f, -0.5f));
   glm::vec3 lightColor(1.0f), ambient(0.45f);
   if (light) {
@@ -221,32 +243,44 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     lightColor = light->color * light->intensity;
     ambient = light->ambient;
   }
-  mesh_->Set("uLightDir", toLight);
-  mesh_->Set("uLightColor", lightColor);
-  mesh_->Set("uAmbient", ambient);
-  auto drawItem = [&](const glm::mat4& model, const glm::vec4& color, int shading,
-                      const GpuMesh& mesh) {
-    mesh_->Set("uModel", model);
-    mesh_->Set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
-    mesh_->Set("uColor", color);
-    mesh_->Set("uShading", shading);
+  for (ShaderProgram* program : {liquidShader_.get(), mesh_.get()}) {
+    program->Use();
+    program->Set("uViewProj", view.viewProj);
+    program->Set("uCameraPos", view.position);
+    program->Set("uLightDir", toLight);
+    program->Set("uLightColor", lightColor);
+    program->Set("uAmbient", ambient);
+  }
+  auto drawItem = [](ShaderProgram& program, const glm::mat4& model, const glm::vec4& color,
+                     int shading, const GpuMesh& mesh) {
+    program.Set("uModel", model);
+    program.Set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
+    program.Set("uColor", color);
+    program.Set("uShading", shading);
     mesh.Draw();
   };
+  // Nearest first, so the depth test skips what is hidden before it is shaded.
+  std::sort(opaque.begin(), opaque.end(),
+            [](const Item& a, const Item& b) { return a.depth < b.depth; });
   for (const Item& it : opaque)
-    drawItem(it.transform->WorldMatrix(), it.material->color, ShadingCode(it.material->shading),
-             Mesh(it.mesh));
+    drawItem(*mesh_, it.transform->WorldMatrix(), it.material->color,
+             ShadingCode(it.material->shading), Mesh(it.mesh));
 
   // Liquids sit inside the glass, so they go before it; both faces, so the cut shows a surface.
+  glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (!liquids.empty())
+    liquidShader_->Use();
   for (const LiquidDisplay* ld : liquids) {
     if (ld->level <= 0)
       continue;
     const glm::mat4 model = ld->transform().WorldMatrix();
     const glm::vec2 span = LiquidSpan(model);
-    mesh_->Set("uSurfaceY", span.x + (span.y - span.x) * std::min(ld->level, 1.0f));
-    drawItem(model, ld->liquidColor, 3, *liquid_);
+    liquidShader_->Set("uSurfaceY", span.x + (span.y - span.x) * std::min(ld->level, 1.0f));
+    drawItem(*liquidShader_, model, ld->liquidColor, 0, *liquid_);
   }
+  mesh_->Use();
 
   // Glass: farthest first, inner faces before outer ones, without hiding what lies behind.
   std::sort(glass.begin(), glass.end(),
@@ -258,7 +292,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     const int shading = ShadingCode(it.material->shading);
     for (GLenum face : {GL_FRONT, GL_BACK}) {
       glCullFace(face);
-      drawItem(model, it.material->color, shading, Mesh(it.mesh));
+      drawItem(*mesh_, model, it.material->color, shading, Mesh(it.mesh));
     }
   }
   glDisable(GL_CULL_FACE);
@@ -296,33 +330,20 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
 
-  // Post-processing passes on the camera, each reading the last image.
-  int current = 0;
-  if (camera) {
-    glBindVertexArray(emptyVao_);
-    for (const auto& c : camera->object().components()) {
-      auto* pass = dynamic_cast<const PostProcessPass*>(c.get());
-      if (!pass || !pass->isActiveAndEnabled())
-        continue;
-      const Material* mat = pass->PassMaterial();
-      if (!mat || mat->shading != Material::Shading::Ripple)
-        continue;
-      glBindFramebuffer(GL_FRAMEBUFFER, targets_[1 - current].fbo);
-      ripple_->Use();
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, targets_[current].color);
-      ripple_->Set("uImage", 0);
-      ripple_->Set("uResolution", glm::vec2(size));
-      for (const char* name : {"_Amount", "_CenterX", "_CenterY"})
-        ripple_->Set(name, mat->GetFloat(name));
-      glDrawArrays(GL_TRIANGLES, 0, 3);
-      current = 1 - current;
-    }
+  // Post-processing passes, each reading the last image; the last one writes to the window.
+  glBindVertexArray(emptyVao_);
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    const int from = static_cast<int>(i % 2);
+    glBindFramebuffer(GL_FRAMEBUFFER, i + 1 == passes.size() ? 0 : targets_[1 - from].fbo);
+    ripple_->Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, targets_[from].color);
+    ripple_->Set("uImage", 0);
+    ripple_->Set("uResolution", glm::vec2(size));
+    for (const char* name : {"_Amount", "_CenterX", "_CenterY"})
+      ripple_->Set(name, passes[i]->GetFloat(name));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
   }
-
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, targets_[current].fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   ui_->Draw(scene, Canvas::RenderMode::ScreenSpace, view.viewProj, size);
   glDisable(GL_BLEND);

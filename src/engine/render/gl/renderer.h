@@ -42,7 +42,7 @@ class Renderer {
   void FreeTargets();
   const GpuMesh& Mesh(MeshKind kind);
 
-  std::unique_ptr<ShaderProgram> mesh_, ripple_, particle_;
+  std::unique_ptr<ShaderProgram> mesh_, liquidShader_, ripple_, particle_;
   std::unique_ptr<UiPainter> ui_;
   std::array<std::unique_ptr<GpuMesh>, 7> meshes_;
   std::unique_ptr<GpuMesh> liquid_;

@@ -16,7 +16,8 @@ struct ColliderState;
 // Base of the collision shapes. A collider belongs to the nearest enabled body on its object or
 // above it, as one part of that body's compound shape; without one it is static. A trigger
 // detects what enters it and pushes nothing. Shape sizes are read when the collider joins the
-// world (the object's scale included).
+// world (the object's scale included); a static collider or trigger also follows later moves
+// and rescales of its object.
 class Collider : public Component {
  public:
   glm::vec3 center{0.0f};  // offset in the object's own axes

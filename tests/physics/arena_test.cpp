@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/scene/scene_loader.h"
+#include "game/game_types.h"
+
+using namespace engine;
+
+namespace {
+
+// The bundled duel, started, with a ball of our own to throw around its arena.
+class ArenaTest : public testing::Test {
+ protected:
+  void SetUp() override { Start(); }
+  void TearDown() override {
+    scene.reset();
+    Time::Reset();
+  }
+  void Start() {
+    scene.reset();
+    Mirthwell::RegisterGameTypes();
+    Time::Reset();
+    scene = LoadScene(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json");
+    scene->Awake();
+    Frames(1);
+  }
+  RigidBody& Ball(glm::vec3 position, glm::vec3 velocity, const std::string& tag) {
+    SceneObject& o = scene->CreateObject("probe");
+    o.SetTag(tag);
+    o.transform().SetPosition(position);
+    o.AddComponent<SphereCollider>().radius = 0.2f;
+    auto& rb = o.AddComponent<RigidBody>();
+    rb.SetVelocity(velocity);
+    return rb;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i)
+      scene->RunFrame(1.0f / 60);
+  }
+  std::unique_ptr<Scene> scene;
+};
+
+}  // namespace
+
+TEST_F(ArenaTest, OnlyThePlayersTagCollectsTheCoinItFliesThrough) {
+  for (const char* tag : {"player", "Player"}) {
+    SCOPED_TRACE(tag);
+    Start();
+    SceneObject* coin = scene->Find("Coins/Coin1");
+    ASSERT_NE(coin, nullptr);
+    Ball(coin->transform().position() - glm::vec3(0, 4, 0), {0, 12, 0}, tag);
+    Frames(60);
+    const bool collected = std::string(tag) == "Player";
+    EXPECT_EQ(scene->Find("Coins/Coin1/Body")->activeSelf(), !collected);
+    EXPECT_EQ(scene->Find("Coins/Coin1/Sparkle")->activeSelf(), collected);
+    EXPECT_EQ(coin->GetComponent<SphereCollider>()->enabled(), !collected);
+    EXPECT_TRUE(scene->Find("Coins/Coin2/Body")->activeSelf());
+  }
+}
+
+TEST_F(ArenaTest, FastBallStaysBetweenTheWallsAndComesToRestOnTheFloor) {
+  RigidBody& ball = Ball({0, 5, 0}, {-80, 0, 0}, "Untagged");
+  ball.collisionDetectionMode = CollisionDetectionMode::Continuous;
+  const float left = scene->Find("Arena/LeftWall")->transform().position().x;
+  const float right = scene->Find("Arena/RightWall")->transform().position().x;
+  for (int i = 0; i < 600; ++i) {
+    Frames(1);
+    float x = ball.position().x;
+    ASSERT_GT(x, left) << "frame " << i;
+    ASSERT_LT(x, right) << "frame " << i;
+  }
+  EXPECT_NEAR(ball.position().y, 0.2f, 0.05f);
+}

@@ -1,0 +1,84 @@
+#include "duel/bot_controller.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "duel/player_controller.h"
+#include "game/level_manager.h"
+#include "util/helpers.h"
+
+namespace {
+
+// Below this height a badly tilted bot would only drive itself into the floor.
+constexpr float kLowHeight = 3;
+constexpr float kMaxLowTiltDegrees = 60;
+// How far below the arena top a launch is still allowed.
+constexpr float kCeilingMargin = 4;
+// Within this distance of a side wall the shot angle turns away from it.
+constexpr float kWallMargin = 2;
+
+float TiltDegrees(const glm::vec3& up) {
+  return glm::degrees(
+      std::acos(std::clamp(glm::dot(glm::normalize(up), glm::vec3(0, 1, 0)), -1.0f, 1.0f)));
+}
+
+}  // namespace
+
+void BotController::OnCreate() {
+  s_Instance = this;
+}
+
+void BotController::Init() {
+  m_ShotsLeft = burstRange.RandomInt();
+  Bottle::Init();
+}
+
+void BotController::AdvanceTimers(float dt) {
+  m_ShotTimer += dt;
+  m_BurstTimer += dt;
+  if (m_ShotsLeft <= 0 && m_BurstTimer > m_NextBurstTime) {
+    m_BurstTimer = 0;
+    m_ShotsLeft = burstRange.RandomInt();
+    m_NextBurstTime = burstInterval.Random();
+    ++m_Bursts;
+  }
+  m_CooldownTimer += dt;
+}
+
+void BotController::AfterSpin(float dt) {
+  RelaxShootAngle(dt);
+  if (m_ShotsLeft < 1 || !(m_ShotTimer > m_NextShotTime))
+    return;
+  if (rigidbody->position().y <= kLowHeight && TiltDegrees(Up()) > kMaxLowTiltDegrees)
+    return;
+  m_ShotTimer = 0;
+  m_NextShotTime = subShootInterval.Random();
+  m_ShotsLeft -= 1;
+  ++m_Shots;
+  const LevelManager* level = LevelManager::Instance();
+  if (level && rigidbody->position().y < level->topEdgeY - kCeilingMargin)
+    ShootForward();
+}
+
+void BotController::ShootForward() {
+  static constexpr std::array<float, 2> kSides{-1.0f, 1.0f};
+  float d = Helpers::GetRandom<float>(std::span<const float>(kSides));
+  if (const LevelManager* level = LevelManager::Instance()) {
+    const float x = rigidbody->position().x;
+    if (x > level->rightEdgeX - kWallMargin)
+      d = -1;
+    else if (x < -(level->rightEdgeX - kWallMargin))
+      d = 1;
+  }
+  StepShootAngle(-d);
+  LaunchAlongUp();
+}
+
+void BotController::OnHeadCollision(const engine::Contact& contact) {
+  HeadExchange(contact, PlayerController::Instance(), false);
+}
+
+// Body contacts are settled once, by the player's body exchange, so the same contact is never
+// counted twice.
+void BotController::OnBodyCollision(const engine::Contact&) {}

@@ -1,36 +1,97 @@
 #include "app/duel_state.h"
 
+#include <algorithm>
+
+#include "duel/bot_controller.h"
+#include "duel/player_controller.h"
+#include "engine/physics/box_collider.h"
+#include "game/game_manager.h"
+#include "game/level_manager.h"
 #include "presentation/ui_manager.h"
 
 namespace app {
 namespace {
 
-const UIManager* FindUi(const engine::Scene& scene) {
-  return scene.FindComponent<UIManager>();
+const GameManager* FindGame(const engine::Scene& scene) {
+  return scene.FindComponent<GameManager>();
+}
+
+BottleState StateOf(const Bottle* bottle) {
+  BottleState s;
+  if (!bottle)
+    return s;
+  s.present = true;
+  s.hp = static_cast<float>(bottle->HitPoints());
+  s.maxHp = static_cast<float>(bottle->maxHitPoints);
+  const engine::Transform& t = bottle->transform();
+  s.pos = t.position();
+  s.up = t.up();
+  if (const engine::RigidBody* body = bottle->rigidbody.Get())
+    s.vel = body->velocity();
+  return s;
+}
+
+engine::Json SummaryOf(const Bottle* bottle) {
+  if (!bottle)
+    return nullptr;
+  return {{"hp", bottle->HitPoints()}, {"launches", bottle->Launches()}, {"hits", bottle->Hits()}};
+}
+
+// The world extent of an unrotated box collider in x and y: (min x, min y, max x, max y).
+glm::vec4 Extent(const engine::BoxCollider& box) {
+  const glm::vec3 scale = box.transform().lossyScale();
+  const glm::vec3 p = box.transform().position();
+  const glm::vec2 c(p.x + box.center.x * scale.x, p.y + box.center.y * scale.y);
+  const glm::vec2 h(0.5f * box.size.x * std::abs(scale.x), 0.5f * box.size.y * std::abs(scale.y));
+  return {c.x - h.x, c.y - h.y, c.x + h.x, c.y + h.y};
 }
 
 }  // namespace
 
-DuelSummary SummarizeDuel(const engine::Scene&) {
-  return {};
+DuelSummary SummarizeDuel(const engine::Scene& scene) {
+  DuelSummary summary;
+  const GameManager* game = FindGame(scene);
+  if (!game)
+    return summary;
+  if (game->HasGameFinished())
+    summary.result = game->PlayerWon() ? "won" : "lost";
+  summary.player = SummaryOf(game->player.Get());
+  summary.bot = SummaryOf(game->bot.Get());
+  return summary;
 }
 
 DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
   DuelSnapshot s;
-  if (const UIManager* ui = FindUi(scene))
+  if (const UIManager* ui = scene.FindComponent<UIManager>())
     s.panels = ui->ShownPanels();
+  const GameManager* game = FindGame(scene);
+  if (!game)
+    return s;
+  s.started = game->HasGameStarted();
+  s.finished = game->HasGameFinished();
+  s.won = game->PlayerWon();
+  s.player = StateOf(game->player.Get());
+  s.bot = StateOf(game->bot.Get());
+
+  const LevelManager* level = game->levelManager.Get();
+  const engine::SceneObject* floor = scene.Find("Arena/Floor");
+  const engine::BoxCollider* floorBox =
+      floor ? floor->GetComponent<engine::BoxCollider>() : nullptr;
+  if (level && level->left && level->right && level->top && floorBox) {
+    s.arenaMin = {Extent(*level->left).z, Extent(*floorBox).w};
+    s.arenaMax = {Extent(*level->right).x, Extent(*level->top).y};
+  }
   return s;
 }
 
 bool DuelFinishShown(const engine::Scene& scene) {
-  const UIManager* ui = FindUi(scene);
+  const UIManager* ui = scene.FindComponent<UIManager>();
   if (!ui)
     return false;
-  for (const std::string& panel : ui->ShownPanels()) {
-    if (panel == "gameWinMenu" || panel == "gameLoseMenu")
-      return true;
-  }
-  return false;
+  const std::vector<std::string> shown = ui->ShownPanels();
+  return std::any_of(shown.begin(), shown.end(), [](const std::string& panel) {
+    return panel == "gameWinMenu" || panel == "gameLoseMenu";
+  });
 }
 
 }  // namespace app

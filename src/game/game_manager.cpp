@@ -1,0 +1,70 @@
+#include "game/game_manager.h"
+
+#include <limits>
+#include <string>
+
+#include "engine/core/time.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/settings_store.h"
+#include "presentation/camera_controller.h"
+#include "presentation/ui_manager.h"
+
+void GameManager::OnCreate() {
+  engine::Time::SetTargetFrameRate(60);
+  s_Instance = this;
+  m_CurrentLevel = engine::SettingsStore::Current().GetInt("level", 1);
+  engine::Analytics::Current().LevelStarted(std::to_string(m_CurrentLevel));
+}
+
+void GameManager::OnStart() {
+  if (UIManager* ui = UIManager::Instance())
+    ui->SetLevel(m_CurrentLevel);
+  levelManager->GenerateLevel(m_CurrentLevel);
+  m_TapControl = std::make_shared<Mirthwell::Input::TapHoldControl>(
+      [handle = player](glm::vec2 position, Mirthwell::Input::PointerState state) {
+        // A bottle torn down before the surface is simply not called.
+        if (PlayerController* p = handle.Get())
+          p->OnTapHoldControl(position, state);
+      });
+  inputCanvas->BindControl(m_TapControl);
+  player->Init();
+  bot->Init();
+}
+
+void GameManager::OnGameStart() {
+  m_HasGameStarted = true;
+  player->OnGameStart();
+  bot->OnGameStart();
+}
+
+void GameManager::OnGameWin() {
+  engine::Analytics::Current().LevelFinished(true, 0, std::to_string(m_CurrentLevel));
+  m_HasGameFinished = true;
+  m_PlayerWon = true;
+  // The store holds 32-bit numbers: a level at the very top stays there rather than wrapping to
+  // a negative one.
+  const int next =
+      m_CurrentLevel < std::numeric_limits<int>::max() ? m_CurrentLevel + 1 : m_CurrentLevel;
+  engine::SettingsStore& settings = engine::SettingsStore::Current();
+  settings.SetInt("level", next);
+  settings.Flush();
+  dropStarsPart->SetActive(true);
+  flashStartPart->SetActive(true);
+  StartSequence(EndSequence());
+}
+
+void GameManager::OnGameLose() {
+  engine::Analytics::Current().LevelFinished(false, 0, std::to_string(m_CurrentLevel));
+  m_HasGameFinished = true;
+  m_PlayerWon = false;
+  if (CameraController* camera = CameraController::Instance())
+    camera->enableFollow = false;
+  StartSequence(EndSequence());
+}
+
+engine::Sequence GameManager::EndSequence() {
+  engine::Haptics::Current().Play(engine::HapticPreset::RigidImpact);
+  co_await engine::Wait(0.15f);
+  engine::Haptics::Current().Play(engine::HapticPreset::HeavyImpact);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+
+#include "duel/bot_controller.h"
+#include "duel/player_controller.h"
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/sequence.h"
+#include "engine/render/animator.h"
+#include "game/i_game_event_listener.h"
+#include "game/level_manager.h"
+#include "input/canvas_input.h"
+#include "input/tap_hold_control.h"
+
+// Runs one duel: reads the stored level, reports it, wires the player's taps, starts the bottles
+// and reacts to "GameStart", "GameWin" and "GameLose". A duel ends for good; the next one is a
+// fresh load of the scene.
+class GameManager : public engine::Component, public Mirthwell::IGameEventListener {
+ public:
+  engine::Handle<Mirthwell::Input::CanvasInput> inputCanvas;
+  engine::Handle<LevelManager> levelManager;
+  engine::Handle<PlayerController> player;
+  engine::Handle<BotController> bot;
+  float joystickDiameter = 0.25f;
+  bool useTestLevel = false;
+  int testLevel = 1;
+  engine::Handle<engine::Animator> camAnim;
+  engine::Handle<engine::SceneObject> dropStarsPart;
+  engine::Handle<engine::SceneObject> flashStartPart;
+
+  static GameManager* Instance() { return s_Instance.Get(); }
+
+  bool HasGameStarted() const { return m_HasGameStarted; }
+  bool HasGameFinished() const { return m_HasGameFinished; }
+  bool PlayerWon() const { return m_PlayerWon; }
+  int CurrentLevel() const { return m_CurrentLevel; }
+
+  engine::SceneObject& gameObject() const override { return Component::gameObject(); }
+
+  void OnCreate() override;
+  void OnStart() override;
+
+  // Reached through the event bus only.
+  void OnGameStart();
+  void OnGameWin();
+  void OnGameLose();
+
+ private:
+  engine::Sequence EndSequence();
+
+  bool m_HasGameStarted = false;
+  bool m_HasGameFinished = false;
+  bool m_PlayerWon = false;
+  int m_CurrentLevel = 0;
+  std::shared_ptr<Mirthwell::Input::TapHoldControl> m_TapControl;
+
+  static inline engine::Handle<GameManager> s_Instance;
+};

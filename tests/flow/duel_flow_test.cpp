@@ -1,0 +1,298 @@
+// The duel's flow through the real scene: start, win, loss, the arena fitted to the screen and
+// the next duel started from the finish panel.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "duel/bot_controller.h"
+#include "duel/player_controller.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/platform/input.h"
+#include "engine/platform/screen.h"
+#include "engine/scene/scene_runner.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "flow/flow_test_support.h"
+#include "game/game_event_system.h"
+#include "game/game_manager.h"
+#include "game/game_types.h"
+#include "game/health_bar.h"
+#include "presentation/camera_controller.h"
+#include "presentation/ui_manager.h"
+
+namespace {
+
+using Panels = std::vector<std::string>;
+using Strings = std::vector<std::string>;
+
+class DuelFlowTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    runner.reset();
+    Mirthwell::GameEventSystem::SetRaiseObserver(nullptr);
+    engine::Screen::SetSize(1080, 1920);
+  }
+
+  // Loads the duel over a settings file holding `settings` ("" for none) on a screen of w x h.
+  void Load(const std::string& settings = "", int w = 1080, int h = 1920) {
+    runner.reset();
+    Mirthwell::RegisterGameTypes();
+    engine::Time::Reset();
+    engine::Input::Reset();
+    engine::Random::Seed(7);
+    engine::Screen::SetSize(w, h);
+    if (!settings.empty())
+      services.WriteSettings(settings);
+    services.settings();
+    Mirthwell::GameEventSystem::SetRaiseObserver(
+        [this](std::string_view name) { events.emplace_back(name); });
+    runner = std::make_unique<engine::SceneRunner>(
+        std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json",
+        std::vector<engine::FieldOverride>{});
+  }
+  void Frame() { runner->Frame(1.0f / 60.0f); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i)
+      Frame();
+  }
+  void Press(glm::vec2 at) {
+    engine::Input::QueuePointer({engine::PointerEvent::Kind::Down, 0, at});
+    Frame();
+    engine::Input::QueuePointer({engine::PointerEvent::Kind::Up, 0, at});
+    Frame();
+  }
+  void TapToStart() { Press({540, 900}); }
+  glm::vec2 CentreOf(const char* path) {
+    glm::vec4 r = Object(path).GetComponent<engine::RectTransform>()->ScreenRect();
+    return {r.x + r.z / 2, r.y + r.w / 2};
+  }
+  engine::SceneObject& Object(const char* path) {
+    engine::SceneObject* o = runner->scene().Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return *o;
+  }
+  GameManager& Game() { return *GameManager::Instance(); }
+  UIManager& Ui() { return *UIManager::Instance(); }
+  std::string LevelLabel() {
+    return Object("Canvas/mainMenu/LevelText").GetComponent<engine::Text>()->text;
+  }
+  bool BarShown(const char* bottle) {
+    return PlayerController::Instance() &&
+           (std::string(bottle) == "Player" ? PlayerController::Instance()->healthBar
+                                            : BotController::Instance()->healthBar)
+               ->gameObject()
+               .activeInHierarchy();
+  }
+  std::vector<engine::AnalyticsReport> Reports() { return services.analytics.Sent(); }
+
+  flow_test::Services services;
+  std::unique_ptr<engine::SceneRunner> runner;
+  Strings events;
+};
+
+TEST_F(DuelFlowTest, FirstDuelOnAnEmptyStoreStartsAtLevelOne) {
+  Load();
+  EXPECT_EQ(Game().CurrentLevel(), 1);
+  Frame();
+  EXPECT_EQ(LevelLabel(), "LEVEL 1");
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Reports()[0].kind, engine::Analytics::kLevelStarted);
+  EXPECT_EQ(Reports()[0].level, "1");
+  EXPECT_EQ(Ui().ShownPanels(), (Panels{"mainMenu", "inputCanvas"}));
+  EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
+
+  Frames(30);  // no touch: nothing starts
+  EXPECT_FALSE(Game().HasGameStarted());
+  EXPECT_TRUE(events.empty());
+
+  TapToStart();
+  EXPECT_TRUE(Game().HasGameStarted());
+  EXPECT_EQ(PlayerController::Instance()->Launches(), 1);
+  EXPECT_EQ(Ui().ShownPanels(), (Panels{"inputCanvas", "hudMenu"}));
+  for (int i = 0; i < 3; ++i) {
+    Frames(20);
+    TapToStart();
+  }
+  EXPECT_EQ(events, Strings{"GameStart"});
+  EXPECT_EQ(PlayerController::Instance()->Launches(), 4);
+}
+
+TEST_F(DuelFlowTest, AFirstReportThatIsNotAPressStartsWithoutLaunching) {
+  for (auto state : {Mirthwell::Input::PointerState::Hold, Mirthwell::Input::PointerState::Drag,
+                     Mirthwell::Input::PointerState::Up}) {
+    events.clear();
+    Load();
+    Frame();
+    PlayerController::Instance()->OnTapHoldControl({100, 100}, state);
+    EXPECT_TRUE(Game().HasGameStarted());
+    EXPECT_EQ(events, Strings{"GameStart"});
+    EXPECT_EQ(PlayerController::Instance()->Launches(), 0);
+  }
+}
+
+TEST_F(DuelFlowTest, AWinStoresTheNextLevelAtOnceAndShowsOnlyTheWinPanelAfterTheDelay) {
+  Load(R"({"level": 7})");
+  Frame();
+  EXPECT_EQ(LevelLabel(), "LEVEL 7");
+  TapToStart();
+  services.haptics.Take();
+
+  BotController::Instance()->ApplyDamage(1000);
+  EXPECT_EQ(events, (Strings{"GameStart", "GameWin"}));
+  EXPECT_TRUE(Game().HasGameFinished());
+  EXPECT_TRUE(Game().PlayerWon());
+  EXPECT_EQ(Game().CurrentLevel(), 7);
+  EXPECT_EQ(services.StoredInt("level", -1), 8);  // on disk before the next frame
+  ASSERT_EQ(Reports().size(), 2u);
+  EXPECT_EQ(Reports()[1].kind, engine::Analytics::kLevelFinished);
+  EXPECT_EQ(Reports()[1].completed, true);
+  EXPECT_EQ(Reports()[1].score, 0);
+  EXPECT_EQ(Reports()[1].level, "7");
+  EXPECT_TRUE(Object("Effects/dropStarsPart").activeSelf());
+  EXPECT_TRUE(Object("Effects/flashStartPart").activeSelf());
+  EXPECT_EQ(services.haptics.Take(),
+            std::vector<engine::HapticPreset>{engine::HapticPreset::RigidImpact});
+
+  // Later damage changes nothing, not even the other bottle's death.
+  const int playerHp = PlayerController::Instance()->HitPoints();
+  PlayerController::Instance()->ApplyDamage(1000);
+  EXPECT_EQ(PlayerController::Instance()->HitPoints(), playerHp);
+  EXPECT_EQ(events, (Strings{"GameStart", "GameWin"}));
+
+  const double wonAt = engine::Time::Now();
+  std::vector<engine::HapticPreset> pulses;
+  while (engine::Time::Now() < wonAt + Ui().finishDelay - 0.02) {
+    Frame();
+    for (auto p : services.haptics.Take())
+      pulses.push_back(p);
+    EXPECT_EQ(Ui().ShownPanels(), (Panels{"inputCanvas", "hudMenu"}));
+  }
+  EXPECT_EQ(pulses, std::vector<engine::HapticPreset>{engine::HapticPreset::HeavyImpact});
+  Frames(2);
+  EXPECT_EQ(Ui().ShownPanels(), Panels{"gameWinMenu"});
+  EXPECT_FALSE(BarShown("Player"));
+  EXPECT_FALSE(BarShown("Bot"));
+  EXPECT_TRUE(CameraController::Instance()->enableFollow);
+  EXPECT_EQ(Reports().size(), 2u);
+}
+
+TEST_F(DuelFlowTest, StoredLevelsAreShownAsTheyStandAndAWinNeverWrapsThem) {
+  struct Case {
+    int stored;
+    int afterWin;
+  } cases[] = {{0, 1}, {-4, -3}, {2147483647, 2147483647}};
+  for (const Case& c : cases) {
+    Load("{\"level\": " + std::to_string(c.stored) + "}");
+    Frame();
+    EXPECT_EQ(LevelLabel(), "LEVEL " + std::to_string(c.stored));
+    TapToStart();
+    BotController::Instance()->ApplyDamage(1000);
+    EXPECT_EQ(services.StoredInt("level", 1), c.afterWin) << c.stored;
+    EXPECT_EQ(Reports().back().level, std::to_string(c.stored));
+  }
+}
+
+TEST_F(DuelFlowTest, ALossKeepsTheLevelAndStopsTheCamera) {
+  Load(R"({"level": 7})");
+  TapToStart();
+  PlayerController::Instance()->ApplyDamage(1000);
+  EXPECT_EQ(events, (Strings{"GameStart", "GameLose"}));
+  EXPECT_TRUE(Game().HasGameFinished());
+  EXPECT_FALSE(Game().PlayerWon());
+  EXPECT_FALSE(CameraController::Instance()->enableFollow);
+  EXPECT_EQ(services.StoredInt("level", -1), 7);
+  ASSERT_EQ(Reports().size(), 2u);
+  EXPECT_EQ(Reports()[1].completed, false);
+  EXPECT_EQ(Reports()[1].level, "7");
+
+  BotController::Instance()->ApplyDamage(1000);
+  EXPECT_EQ(events, (Strings{"GameStart", "GameLose"}));
+  Frames(70);
+  EXPECT_EQ(Ui().ShownPanels(), Panels{"gameLoseMenu"});
+  EXPECT_FALSE(BarShown("Player"));
+  EXPECT_FALSE(BarShown("Bot"));
+}
+
+TEST_F(DuelFlowTest, TheFinishPanelsButtonPlaysTheNextDuelAtTheNewLevel) {
+  Load(R"({"level": 7})");
+  TapToStart();
+  BotController::Instance()->ApplyDamage(1000);
+  Frames(70);
+  ASSERT_EQ(Ui().ShownPanels(), Panels{"gameWinMenu"});
+
+  Press(CentreOf("Canvas/gameWinMenu/NextButton"));
+  EXPECT_EQ(runner->loads(), 2);
+  EXPECT_EQ(Game().CurrentLevel(), 8);
+  EXPECT_FALSE(Game().HasGameStarted());
+  Frame();
+  EXPECT_EQ(LevelLabel(), "LEVEL 8");
+  EXPECT_EQ(Ui().ShownPanels(), (Panels{"mainMenu", "inputCanvas"}));
+  EXPECT_EQ(Reports().back().kind, engine::Analytics::kLevelStarted);
+  EXPECT_EQ(Reports().back().level, "8");
+
+  // A lost duel replays its level.
+  TapToStart();
+  PlayerController::Instance()->ApplyDamage(1000);
+  Frames(70);
+  Press(CentreOf("Canvas/gameLoseMenu/RetryButton"));
+  EXPECT_EQ(runner->loads(), 3);
+  EXPECT_EQ(Game().CurrentLevel(), 8);
+}
+
+TEST_F(DuelFlowTest, TheVibrationsToggleSilencesTheGamesPulses) {
+  Load();
+  Press(CentreOf("Canvas/mainMenu/Vibrations"));
+  EXPECT_FALSE(Ui().EnableVibrations());
+  EXPECT_FALSE(Game().HasGameStarted());  // the toggle took the press, not the touch surface
+  EXPECT_EQ(services.StoredInt("haptic", -1), 0);
+  services.haptics.Take();
+  TapToStart();
+  BotController::Instance()->ApplyDamage(1000);
+  Frames(20);
+  EXPECT_TRUE(services.haptics.Take().empty());
+}
+
+TEST_F(DuelFlowTest, TheArenaIsFittedToTheScreensAspect) {
+  struct Case {
+    int w, h;
+    float wallX, ceilingScaleX;
+  } cases[] = {
+      {1080, 1920, 6, 13},
+      {1080, 2400, 4.8f, 10.6f},
+      {1440, 1920, 8, 17},
+  };
+  for (const Case& c : cases) {
+    Load("", c.w, c.h);
+    Frame();
+    EXPECT_NEAR(Object("Arena/RightWall").transform().position().x, c.wallX, 1e-4) << c.w;
+    EXPECT_NEAR(Object("Arena/LeftWall").transform().position().x, -c.wallX, 1e-4) << c.w;
+    EXPECT_NEAR(Object("Arena/Ceiling").transform().localScale().x, c.ceilingScaleX, 1e-4) << c.w;
+    EXPECT_EQ(LevelManager::Instance()->rightEdgeX, 6);
+    EXPECT_EQ(LevelManager::Instance()->topEdgeY, 18);
+  }
+}
+
+TEST_F(DuelFlowTest, AWonDuelKeepsTheProgressAtItsEndAndALostOneNeverMovesIt) {
+  for (bool win : {true, false}) {
+    Load();
+    TapToStart();
+    auto* indicator =
+        Object("Canvas/hudMenu/ProgressBar/PlayerIndicator").GetComponent<engine::RectTransform>();
+    const float start = indicator->anchoredPosition.x;
+    if (win)
+      BotController::Instance()->ApplyDamage(1000);
+    else
+      PlayerController::Instance()->ApplyDamage(1000);
+    Frame();
+    EXPECT_EQ(indicator->anchoredPosition.x, win ? Ui().hudUI.playerIndicatorMinMaxX.max : start);
+    indicator->anchoredPosition.x = 0;
+    Frame();
+    EXPECT_EQ(indicator->anchoredPosition.x, win ? Ui().hudUI.playerIndicatorMinMaxX.max : 0);
+  }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "physics_fixture.h"
 
 using namespace engine;
@@ -89,4 +91,47 @@ TEST(Collider, StaticColliderFollowsTheTransformTheGameGivesIt) {
   floor.transform().SetLocalScale({1, 3, 1});
   w.Step(150);
   EXPECT_NEAR(ball.transform().position().y, -1 + 0.5f, 0.05f);
+}
+
+TEST(Collider, PairsUseTheAverageOfTheirMaterials) {
+  struct Case {
+    const char* name;
+    float ballBounce, floorBounce;
+    float minHeight, maxHeight;  // of the first bounce, dropped from 2 above the floor
+  };
+  // Bullet alone would multiply: 1 x 0 would not bounce at all.
+  for (const Case& c : {Case{"dead", 0, 0, 0, 0.05f}, Case{"half", 1, 0, 0.3f, 0.7f},
+                        Case{"lively", 1, 1, 1.6f, 2.1f}}) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.Wall("floor", {0, -0.5f, 0}, {20, 1, 20}).bounciness = c.floorBounce;
+    SceneObject& ball = w.Object("ball", {0, 2.5f, 0});
+    w.Sphere(ball, 0.5f).bounciness = c.ballBounce;
+    RigidBody& rb = w.Body(ball);
+    rb.angularDrag = 0;
+    float lowest = 10, bounce = 0;
+    for (int i = 0; i < 150; ++i) {
+      w.Step();
+      float h = ball.transform().position().y - 0.5f;
+      lowest = std::min(lowest, h);
+      if (lowest < 0.05f)
+        bounce = std::max(bounce, h);
+    }
+    EXPECT_GE(bounce, c.minHeight);
+    EXPECT_LE(bounce, c.maxHeight);
+  }
+  for (float friction : {0.0f, 1.0f}) {
+    SCOPED_TRACE(friction);
+    World w;
+    w.Wall("floor", {0, -0.5f, 0}, {40, 1, 40}).friction = friction;
+    SceneObject& box = w.Object("box", {0, 0.2f, 0});
+    w.Box(box, {2, 0.4f, 2}).friction = friction;  // flat, so it slides and does not tip
+    RigidBody& rb = w.Body(box);
+    rb.SetVelocity({5, 0, 0});
+    w.Step(50);
+    if (friction == 0)
+      EXPECT_NEAR(rb.velocity().x, 5, 0.01f);
+    else
+      EXPECT_NEAR(rb.velocity().x, 0, 0.01f);
+  }
 }

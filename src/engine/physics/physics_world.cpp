@@ -1,7 +1,6 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -34,9 +33,9 @@ constexpr float kMinMass = 1e-7f;
 
 float DampingFor(float drag, float dt) {
   // Per-step velocity factor max(0, 1 - drag dt), as Bullet's per-second damping fraction.
-  double factor = std::clamp(1.0 - static_cast<double>(drag) * dt, 0.0, 1.0);
-  if (dt <= 0 || drag <= 0)
+  if (dt <= 0 || !(drag > 0))
     return 0;
+  double factor = std::clamp(1.0 - static_cast<double>(drag) * dt, 0.0, 1.0);
   return static_cast<float>(std::clamp(1.0 - std::pow(factor, 1.0 / dt), 0.0, 1.0));
 }
 

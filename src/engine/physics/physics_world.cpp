@@ -244,12 +244,9 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {}
 
-PhysicsWorld::~PhysicsWorld() {
-  for (auto& b : impl_->bodies)
-    b->component->state_ = nullptr;
-  for (auto& c : impl_->colliders)
-    c->component->state_ = nullptr;
-}
+// Every body and collider has left by now: the scene disables its components before it frees
+// them and its systems.
+PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
   gravity_ = gravity;

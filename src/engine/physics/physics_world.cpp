@@ -242,7 +242,7 @@ struct PhysicsWorld::Impl {
   std::vector<Report> reports;
 };
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(Scene&) : impl_(std::make_unique<Impl>()) {}
 
 // Every body and collider has left by now: the scene disables its components before it frees
 // them and its systems.

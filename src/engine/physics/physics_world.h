@@ -14,7 +14,8 @@ class Collider;
 
 // The scene's Bullet world: one per scene, made on first use (Scene::GetSystem<PhysicsWorld>()).
 // Each PhysicsStep is exactly one fixed step, no substeps; the contact and trigger reports of the
-// step go out after it, from a snapshot, so a handler may switch, move or spawn anything.
+// step go out after it, from a snapshot, so a handler may switch, move or spawn anything; every
+// report of the step is still delivered (to components that are active and enabled by then).
 class PhysicsWorld : public SceneSystem {
  public:
   explicit PhysicsWorld(Scene& scene);
@@ -42,7 +43,6 @@ class PhysicsWorld : public SceneSystem {
   struct Impl;
 
  private:
-  Scene& scene_;
   glm::vec3 gravity_ = kDefaultGravity;
   std::unique_ptr<Impl> impl_;
 };

@@ -44,9 +44,11 @@ constexpr bool HasAll(RigidbodyConstraints set, RigidbodyConstraints bits) {
   return (set & bits) == bits;
 }
 
+// Continuous sweeps each part of the body along its step's motion and stops it at the first
+// thing it would hit; use it for fast small bodies.
 enum class CollisionDetectionMode {
   Discrete,
-  Continuous,         // sweeps the body's motion each step so fast small bodies do not tunnel
+  Continuous,
   ContinuousDynamic,  // same as Continuous here
 };
 

@@ -52,7 +52,7 @@ const FontAtlas::Face& FontAtlas::At(int pixels) {
   auto face = std::make_unique<Face>();
   // Big enough for 224 glyphs at this size, in powers of two.
   int side = 128;
-  while (side * side < pixels * pixels * 160 && side < 4096)
+  while (side * side < pixels * pixels * 110 && side < 4096)
     side *= 2;
   std::vector<unsigned char> bitmap(static_cast<std::size_t>(side) *
                                     static_cast<std::size_t>(side));

@@ -142,6 +142,8 @@ const GpuMesh& Renderer::Mesh(MeshKind kind) {
 }
 
 void Renderer::FreeTargets() {
+  if (targetCount_ == 0)
+    return;
   for (Target& t : targets_) {
     glDeleteFramebuffers(1, &t.fbo);
     glDeleteTextures(1, &t.color);
@@ -149,13 +151,15 @@ void Renderer::FreeTargets() {
     t = Target();
   }
   targetSize_ = {0, 0};
+  targetCount_ = 0;
 }
 
-void Renderer::EnsureTargets(glm::ivec2 size) {
-  if (size == targetSize_)
+void Renderer::EnsureTargets(glm::ivec2 size, int count) {
+  if (size == targetSize_ && count == targetCount_)
     return;
   FreeTargets();
-  for (Target& t : targets_) {
+  for (int i = 0; i < count; ++i) {
+    Target& t = targets_[static_cast<std::size_t>(i)];
     glGenTextures(1, &t.color);
     glBindTexture(GL_TEXTURE_2D, t.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -171,12 +175,12 @@ void Renderer::EnsureTargets(glm::ivec2 size) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   targetSize_ = size;
+  targetCount_ = count;
 }
 
 void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   if (size.x <= 0 || size.y <= 0)
     return;  // minimised
-  EnsureTargets(size);
   const Camera* camera = FindCamera(scene);
   const View view = MakeView(camera, size);
 
@@ -223,6 +227,11 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
         passes.push_back(mat);
     }
   }
+  // Off-screen images only while a pass needs them: each costs a full frame of memory.
+  if (passes.empty())
+    FreeTargets();
+  else
+    EnsureTargets(size, passes.size() > 1 ? 2 : 1);  // the last pass draws to the window
   glBindFramebuffer(GL_FRAMEBUFFER, passes.empty() ? 0 : targets_[0].fbo);
   glViewport(0, 0, size.x, size.y);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);

@@ -38,7 +38,7 @@ class Renderer {
   struct Target {
     unsigned fbo = 0, color = 0, depth = 0;
   };
-  void EnsureTargets(glm::ivec2 size);
+  void EnsureTargets(glm::ivec2 size, int count);
   void FreeTargets();
   const GpuMesh& Mesh(MeshKind kind);
 
@@ -48,6 +48,7 @@ class Renderer {
   std::unique_ptr<GpuMesh> liquid_;
   std::array<Target, 2> targets_;
   glm::ivec2 targetSize_{0};
+  int targetCount_ = 0;
   unsigned emptyVao_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0;
   std::vector<float> particleVerts_;

@@ -3,10 +3,12 @@
 #include <sys/wait.h>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/core/scene.h"
 #include "engine/scene/scene_loader.h"
+#include "game/game_types.h"
 #include "scene/scene_test_support.h"
 
 namespace {
@@ -129,3 +131,41 @@ TEST(HeadlessSceneTest, BadSceneOrOverrideExitsWithStatus2AndOneLine) {
 }
 
 }  // namespace
+
+// Every field of the real duel, written by the dump and read back through --set, keeps its
+// value: what a field writes, its reader takes.
+TEST(DuelSceneDumpTest, EveryDumpedFieldReadsBackThroughSet) {
+  Mirthwell::RegisterGameTypes();
+  const std::string path = std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json";
+  const Json before = engine::DumpScene(*engine::LoadScene(path));
+  std::vector<engine::FieldOverride> overrides;
+  for (const Json& object : before.at("objects")) {
+    std::set<std::string> seen;
+    for (const Json& component : object.at("components")) {
+      const std::string type = component.at("type");
+      if (!seen.insert(type).second)
+        continue;  // --set reaches the first component of a type
+      for (const auto& [field, value] : component.at("fields").items())
+        overrides.push_back({object.at("path"), type, field, value.dump()});
+    }
+  }
+  ASSERT_FALSE(overrides.empty());
+  // Computed values (a rect's screen rectangle) are dumped but refuse to be set; drop each
+  // as it is named and try again.
+  std::unique_ptr<engine::Scene> scene;
+  while (!scene) {
+    try {
+      scene = engine::LoadScene(path, overrides);
+    } catch (const engine::SceneError& e) {
+      const std::string what = e.what();
+      ASSERT_TRUE(what.ends_with("cannot be set")) << what;
+      const std::size_t count = overrides.size();
+      std::erase_if(overrides, [&](const engine::FieldOverride& o) {
+        return what.find(": " + o.objectPath + ": " + o.typeName + "." + o.field + ": ") !=
+               std::string::npos;
+      });
+      ASSERT_EQ(overrides.size(), count - 1) << what;
+    }
+  }
+  EXPECT_EQ(engine::DumpScene(*scene), before);
+}

@@ -1,4 +1,4 @@
-// Scene files: see assets/scenes/FORMAT.md for the format and the checks.
+// Scene files: the format is described in scene_loader.h.
 //
 // Loading runs in passes so that nothing half-built ever escapes and references may point
 // forward:

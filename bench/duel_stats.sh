@@ -26,7 +26,7 @@ run() {  # seed, extra options...
   shift
   rm -f "$work/settings.json"
   "$bin" --headless --until-finished --seed "$seed" --settings "$work/settings.json" \
-    --analytics /dev/null "$@" | tail -n 1
+    --analytics "$work/analytics.jsonl" "$@" | tail -n 1
 }
 
 : >"$work/auto.jsonl"

@@ -115,7 +115,7 @@ std::string ReplayNote(uint64_t seed, const std::string& script, double capSecon
   return "  seed " + std::to_string(seed) + ", script in " + path +
          "\n  replay: spinduel --headless --seed " + std::to_string(seed) + " --input " + path +
          " --until-finished --seconds " + cap +
-         " --settings \"$(mktemp -u)\" --analytics /dev/null --trace trace.jsonl\n"
+         " --settings \"$(mktemp -u)\" --analytics \"$(mktemp -u)\" --trace trace.jsonl\n"
          "  --- script ---\n" +
          script + "  --- end ---\n";
 }

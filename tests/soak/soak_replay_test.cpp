@@ -73,10 +73,10 @@ TEST(RandomTouchScript, IsAValidScriptWithEveryKindOfGesture) {
 
 // The program's summary line for a soak duel's replay command.
 engine::Json RunReplay(uint64_t seed, const std::string& scriptPath, const std::string& dir) {
-  const std::string out = soak::CommandOutput(std::string(SPINDUEL_BIN) + " --headless --seed " +
-                                              std::to_string(seed) + " --input '" + scriptPath +
-                                              "' --until-finished --seconds 90 --settings '" + dir +
-                                              "/settings.json' --analytics /dev/null 2>/dev/null");
+  const std::string out = soak::CommandOutput(
+      std::string(SPINDUEL_BIN) + " --headless --seed " + std::to_string(seed) + " --input '" +
+      scriptPath + "' --until-finished --seconds 90 --settings '" + dir +
+      "/settings.json' --analytics '" + dir + "/analytics.jsonl' 2>/dev/null");
   return engine::Json::parse(out, nullptr, false);
 }
 

@@ -199,8 +199,13 @@ TEST_F(DuelFlowTest, StoredLevelsAreShownAsTheyStandAndAWinNeverWrapsThem) {
 TEST_F(DuelFlowTest, ALossKeepsTheLevelAndStopsTheCamera) {
   Load(R"({"level": 7})");
   TapToStart();
+  services.haptics.Take();
   PlayerController::Instance()->ApplyDamage(1000);
   EXPECT_EQ(events, (Strings{"GameStart", "GameLose"}));
+  // The damage pulse, then the end sequence's first pulse at once.
+  EXPECT_EQ(services.haptics.Take(),
+            (std::vector<engine::HapticPreset>{engine::HapticPreset::MediumImpact,
+                                               engine::HapticPreset::RigidImpact}));
   EXPECT_TRUE(Game().HasGameFinished());
   EXPECT_FALSE(Game().PlayerWon());
   EXPECT_FALSE(CameraController::Instance()->enableFollow);
@@ -211,7 +216,12 @@ TEST_F(DuelFlowTest, ALossKeepsTheLevelAndStopsTheCamera) {
 
   BotController::Instance()->ApplyDamage(1000);
   EXPECT_EQ(events, (Strings{"GameStart", "GameLose"}));
-  Frames(70);
+  Frames(8);  // 0.13 s: not yet
+  EXPECT_EQ(services.haptics.Take(), std::vector<engine::HapticPreset>{});
+  Frames(2);
+  EXPECT_EQ(services.haptics.Take(),
+            std::vector<engine::HapticPreset>{engine::HapticPreset::HeavyImpact});
+  Frames(60);
   EXPECT_EQ(Ui().ShownPanels(), Panels{"gameLoseMenu"});
   EXPECT_FALSE(BarShown("Player"));
   EXPECT_FALSE(BarShown("Bot"));

@@ -103,10 +103,6 @@ void Animator::SetTrigger(const std::string& trigger) {
                "\"");
 }
 
-std::vector<std::string> Animator::TakePlayed() {
-  return std::exchange(played_, {});
-}
-
 void Animator::OnStart() {
   if (!defaultState.empty() && current_.empty())
     Play(defaultState);
@@ -144,7 +140,6 @@ const AnimatorState* Animator::Find(std::string_view name) const {
 void Animator::Start(const AnimatorState& state) {
   current_ = state.name;
   time_ = 0;
-  played_.push_back(state.name);
   Apply(state, 0);
 }
 

@@ -60,8 +60,6 @@ class Animator : public Component {
   // The state playing now ("" when none) and how far into it.
   const std::string& currentState() const { return current_; }
   float stateTime() const { return time_; }
-  // Names of the states played since the last call, oldest first (the trace reads them).
-  std::vector<std::string> TakePlayed();
 
   void OnStart() override;
   void OnFrame() override;
@@ -73,7 +71,6 @@ class Animator : public Component {
 
   std::string current_;
   float time_ = 0;
-  std::vector<std::string> played_;
 };
 
 template <>

@@ -26,14 +26,6 @@ void LevelManager::GenerateLevel(int) {
   engine::Transform& ceiling = top->transform();
   glm::vec3 s = ceiling.localScale();
   ceiling.SetLocalScale({2 * x + 1, s.y, s.z});
-
-  // Colliders take their pose and size when they join the world: rejoin with the new ones.
-  for (engine::BoxCollider* wall : {left.Get(), right.Get(), top.Get()}) {
-    if (wall->enabled()) {
-      wall->SetEnabled(false);
-      wall->SetEnabled(true);
-    }
-  }
 }
 
 void LevelManager::OnFrame() {

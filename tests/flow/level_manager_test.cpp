@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/physics/box_collider.h"
+#include "engine/platform/screen.h"
+#include "game/level_manager.h"
+
+namespace {
+
+TEST(LevelManager, FitsTheLeftWallToMinusTheRightOneWhereverItStood) {
+  engine::Time::Reset();
+  engine::Screen::SetSize(1080, 2400);  // aspect 0.45
+  engine::Scene scene;
+  auto wall = [&](const char* name, glm::vec3 at) -> engine::BoxCollider& {
+    engine::SceneObject& o = scene.CreateObject(name);
+    o.transform().SetPosition(at);
+    return o.AddComponent<engine::BoxCollider>();
+  };
+  engine::BoxCollider& left = wall("left", {-3.7f, 2, 0.5f});
+  engine::BoxCollider& right = wall("right", {6, 9, 0});
+  engine::BoxCollider& top = wall("top", {0, 18.5f, 0});
+  top.transform().SetLocalScale({13, 1, 6});
+  auto& level = scene.CreateObject("level").AddComponent<LevelManager>();
+  level.left = &left;
+  level.right = &right;
+  level.top = &top;
+  scene.Awake();
+
+  level.GenerateLevel(3);
+  EXPECT_FLOAT_EQ(right.transform().position().x, 4.8f);
+  const glm::vec3 l = left.transform().position();
+  EXPECT_EQ(l.x, -right.transform().position().x);
+  EXPECT_EQ(l.y, 2);
+  EXPECT_EQ(l.z, 0.5f);
+  const glm::vec3 s = top.transform().localScale();
+  EXPECT_FLOAT_EQ(s.x, 10.6f);
+  EXPECT_EQ(s.y, 1);
+  EXPECT_EQ(s.z, 6);
+  EXPECT_EQ(top.transform().position(), glm::vec3(0, 18.5f, 0));
+  engine::Screen::SetSize(1080, 1920);
+}
+
+}  // namespace

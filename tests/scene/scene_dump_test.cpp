@@ -118,6 +118,8 @@ TEST(HeadlessSceneTest, BadSceneOrOverrideExitsWithStatus2AndOneLine) {
       {"--scene '" + scene + "' --set a/b=1",
        "spinduel: --set: \"a/b=1\": missing ':' between the object and the type (expected "
        "path/to/object:Type.field=value)\n"},
+      {"--scene '" + scene + ".missing'",
+       "spinduel: " + scene + ".missing: cannot open: No such file or directory\n"},
       {"--scene '" + broken + "'",
        "spinduel: " + broken +
            ": line 1 column 23: syntax error while parsing value - unexpected end of input; "

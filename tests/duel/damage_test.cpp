@@ -114,7 +114,6 @@ TEST(HeadExchangeFinish, AKillingBlowCostsTheStrikerNothing) {
   duel.Place(duel.bot(), {0, 10, 0});
   duel.Place(duel.player(), {0, 10 - 2 * kHalfHeight - 0.05f, 0}, 0, {0, 15, 0});
   engine::Animator& shake = *duel.player().camAnim;
-  shake.TakePlayed();
   const std::size_t roots = duel.scene().roots().size();
   // When "GameWin" goes out, the pieces must already be loose.
   std::vector<bool> looseAtWin;
@@ -133,8 +132,7 @@ TEST(HeadExchangeFinish, AKillingBlowCostsTheStrikerNothing) {
   EXPECT_TRUE(GameManager::Instance()->HasGameFinished());
   EXPECT_TRUE(GameManager::Instance()->PlayerWon());
   EXPECT_GT(duel.body(duel.bot()).velocity().y, 5.0f);
-  std::vector<std::string> played = shake.TakePlayed();
-  EXPECT_NE(std::find(played.begin(), played.end(), "cs"), played.end());
+  EXPECT_EQ(shake.currentState(), "cs");
   EXPECT_EQ(duel.scene().roots().size(), roots + 1);
   EXPECT_EQ(looseAtWin, std::vector<bool>(10, true));
   // The pieces leave with the bottle's velocity of the moment it broke, the bar reads empty.

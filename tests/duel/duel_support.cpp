@@ -26,12 +26,13 @@ std::vector<std::string> NoBotShots() {
   return {"Bot/Bottle:BotController.burstRange=[0,0]"};
 }
 
-Duel::Duel(const std::vector<std::string>& overrides, uint64_t seed) {
+Duel::Duel(const std::vector<std::string>& overrides, uint64_t seed, bool vibration) {
   Mirthwell::RegisterGameTypes();
   engine::Time::Reset();
   engine::Random::Seed(seed);
   engine::Input::Reset();
   engine::Screen::SetSize(1080, 1920);
+  settings_.SetInt("haptic", vibration ? 1 : 0);
   engine::SettingsStore::SetCurrent(&settings_);
   engine::Analytics::SetCurrent(&analytics_);
   engine::Haptics::SetCurrent(&haptics_);

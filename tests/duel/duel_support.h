@@ -25,7 +25,9 @@ std::vector<std::string> NoBotShots();
 // game's 60 frames per second.
 class Duel {
  public:
-  explicit Duel(const std::vector<std::string>& overrides = {}, uint64_t seed = 1);
+  // `vibration` is the stored preference the scene starts with.
+  explicit Duel(const std::vector<std::string>& overrides = {}, uint64_t seed = 1,
+                bool vibration = true);
   ~Duel();
   Duel(const Duel&) = delete;
   Duel& operator=(const Duel&) = delete;

@@ -90,6 +90,16 @@ TEST(PlayerTaps, EveryPressLaunchesOnceAndNothingElseDoes) {
   EXPECT_EQ(rigid, 3);
 }
 
+// With vibration switched off the launches and hits stay silent.
+TEST(PlayerTaps, NoPulseWhileVibrationIsOff) {
+  Duel duel(Join(StillBottle("Player"), NoBotShots()), 1, false);
+  duel.Tap();
+  duel.Tap();
+  duel.player().ApplyDamage(1);
+  EXPECT_EQ(duel.player().Launches(), 2);
+  EXPECT_TRUE(duel.TakeHaptics().empty());
+}
+
 // Left and right halves of the screen launch the same way.
 TEST(PlayerTaps, TheSideOfTheScreenDoesNotSteer) {
   glm::vec3 after[2];

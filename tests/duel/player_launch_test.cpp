@@ -100,9 +100,11 @@ TEST(PlayerTaps, NoPulseWhileVibrationIsOff) {
   EXPECT_TRUE(duel.TakeHaptics().empty());
 }
 
-// Left and right halves of the screen launch the same way.
+// Left and right halves of the screen launch the same way; only the kept shot angle differs,
+// stepping 15 degrees towards the side away from the touch and relaxing back.
 TEST(PlayerTaps, TheSideOfTheScreenDoesNotSteer) {
   glm::vec3 after[2];
+  float angle[2];
   const glm::vec2 at[2] = {{50, 960}, {1030, 960}};
   for (int i = 0; i < 2; ++i) {
     Duel duel(Join(StillBottle("Player"), NoBotShots()));
@@ -112,8 +114,12 @@ TEST(PlayerTaps, TheSideOfTheScreenDoesNotSteer) {
     duel.Down(at[i]);
     duel.Frames(2);
     after[i] = duel.body(duel.player()).velocity();
+    angle[i] = duel.player().ShootAngle();
   }
   EXPECT_EQ(after[0], after[1]);
+  EXPECT_GT(angle[0], 13.0f);
+  EXPECT_LT(angle[0], 15.0f);
+  EXPECT_EQ(angle[1], -angle[0]);
 }
 
 // The spin stops at each launch and comes back 0.5 s after the last one, not the first.

@@ -50,5 +50,8 @@ summary() {  # label, file
 }
 summary "autoplay" "$work/auto.jsonl"
 summary "random taps" "$work/taps.jsonl"
-jq -s -r 'to_entries | map(select(.value.result != "won" and .value.result != "lost"))
-          | .[] | "no result: autoplay --seed \(.key + 1)"' "$work/auto.jsonl"
+for kind in auto taps; do
+  jq -s -r --arg kind "$kind" 'to_entries
+    | map(select(.value.result != "won" and .value.result != "lost"))
+    | .[] | "no result: \($kind) --seed \(.key + 1)"' "$work/$kind.jsonl"
+done

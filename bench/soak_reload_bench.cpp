@@ -1,10 +1,12 @@
 // 1,000 reloads of the duel scene in one process, each after a short scripted duel, and the
 // resident memory they leave behind: "rss_growth_kb" is the growth from the 100th reload to the
-// 1,000th (the first ones warm up allocator pools and caches).
+// 1,000th (the first ones warm up allocator pools and caches), "heap_growth_kb" the growth of
+// the memory in use over the same reloads.
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -38,6 +40,11 @@ long ResidentKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Bytes handed out by malloc and not freed: tells a leak from allocator slack.
+long HeapInUseKb() {
+  return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
 void PlayShortDuel(engine::SceneRunner& runner) {
   const glm::vec2 centre(540, 960);
   for (int f = 0; f < kDuelFrames; ++f) {
@@ -63,23 +70,27 @@ void BM_ReloadDuelScene(benchmark::State& state) {
   engine::Analytics::SetCurrent(&analytics);
   engine::Haptics::SetCurrent(&haptics);
   Mirthwell::RegisterGameTypes();
-  long warmKb = 0, endKb = 0;
+  long warmKb = 0, endKb = 0, warmHeapKb = 0, endHeapKb = 0;
   for (auto _ : state) {
     engine::SceneRunner runner(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json", {});
     for (int i = 1; i <= kReloads; ++i) {
       PlayShortDuel(runner);
       runner.Reload();
       haptics.Take();
-      if (i == kWarmUp)
+      if (i == kWarmUp) {
         warmKb = ResidentKb();
+        warmHeapKb = HeapInUseKb();
+      }
     }
     endKb = ResidentKb();
+    endHeapKb = HeapInUseKb();
   }
   engine::Haptics::SetCurrent(nullptr);
   engine::Analytics::SetCurrent(nullptr);
   engine::SettingsStore::SetCurrent(nullptr);
   state.counters["rss_at_100_kb"] = static_cast<double>(warmKb);
   state.counters["rss_growth_kb"] = static_cast<double>(endKb - warmKb);
+  state.counters["heap_growth_kb"] = static_cast<double>(endHeapKb - warmHeapKb);
   state.counters["reloads"] = kReloads;
 }
 BENCHMARK(BM_ReloadDuelScene)->Iterations(1)->Unit(benchmark::kSecond);

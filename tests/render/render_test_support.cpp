@@ -69,7 +69,10 @@ glm::vec3 Image::At(int x, int y) const {
 Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson) {
   Run run = Prepare(args, settingsJson);
   const fs::path png = run.dir / "frame.png";
-  std::string command = run.command + " --window 540x960 --screenshot " + Quote(png.string());
+  // The display libraries (D-Bus, the GL driver, unloaded before exit) leave allocations behind
+  // that are not the game's; window runs skip the leak check, headless runs keep it.
+  std::string command = "env ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " + run.command +
+                        " --window 540x960 --screenshot " + Quote(png.string());
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display)
     command = "xvfb-run -a -s '-screen 0 1280x1024x24' " + command;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/render/mesh_builder.h"
@@ -61,6 +63,40 @@ TEST(MeshBuilder, LiquidStaysInsideTheBottle) {
     EXPECT_LE(std::hypot(v.position.x, v.position.z), 0.5f);
     EXPECT_GE(v.position.y, -1.0f);
     EXPECT_LE(v.position.y, 0.6f);
+  }
+}
+
+TEST(MeshBuilder, LiquidSurfaceHoldsTheSameShareOfTheVolumeAtAnyTilt) {
+  const float mid = (engine::MeshBuilder::kLiquidBottom + engine::MeshBuilder::kLiquidTop) / 2;
+  const glm::mat4 upright(1.0f);
+  EXPECT_NEAR(engine::MeshBuilder::LiquidSurfaceHeight(upright, 0.5f), mid, 0.03f);
+  // Lying on its side, half full sits at the axis.
+  const glm::mat4 lying = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1)) *
+                          glm::translate(glm::mat4(1.0f), glm::vec3(0, -mid, 0));
+  EXPECT_NEAR(engine::MeshBuilder::LiquidSurfaceHeight(lying, 0.5f), 0.0f, 0.02f);
+  // Tilted: a fine independent count of the volume under the surface matches the level.
+  const glm::mat4 tilted = glm::rotate(glm::mat4(1.0f), glm::radians(40.0f), glm::vec3(0, 0, 1));
+  for (float level : {0.1f, 0.3f, 0.7f}) {
+    const float h = engine::MeshBuilder::LiquidSurfaceHeight(tilted, level);
+    int below = 0, all = 0;
+    for (int i = 0; i < 40; ++i) {
+      for (int j = 0; j < 40; ++j) {
+        for (int k = 0; k < 40; ++k) {
+          const float r = engine::MeshBuilder::kLiquidRadius;
+          const glm::vec3 p(
+              -r + 2 * r * (i + 0.5f) / 40,
+              engine::MeshBuilder::kLiquidBottom +
+                  (engine::MeshBuilder::kLiquidTop - engine::MeshBuilder::kLiquidBottom) *
+                      (j + 0.5f) / 40,
+              -r + 2 * r * (k + 0.5f) / 40);
+          if (p.x * p.x + p.z * p.z > r * r)
+            continue;
+          ++all;
+          below += (tilted * glm::vec4(p, 1)).y <= h;
+        }
+      }
+    }
+    EXPECT_NEAR(static_cast<float>(below) / static_cast<float>(all), level, 0.03f) << level;
   }
 }
 

@@ -97,13 +97,13 @@ TEST(LookScreenshot, BarAndLiquidShrinkWithTheirValues) {
   EXPECT_GT(fullBar, 30);
   EXPECT_NEAR(static_cast<float>(lowBar) / static_cast<float>(fullBar), 0.5f, 0.12f);
 
-  // The liquid column through the tilted bottle's body.
-  auto liquid = [](const Image& img) {
+  // The tilted bottle's green liquid: below the button, left of the other bottle.
+  auto liquid = [&](const Image& img) {
     int n = 0;
-    for (int x = 160; x < 200; ++x) {
-      for (int y = 0; y < img.height; ++y) {
+    for (int x = 60; x < 300; ++x) {
+      for (int y = 60; y < 190; ++y) {
         const glm::vec3 c = img.At(x, y);
-        n += c.g > 0.6f && c.r < 0.55f && c.b < 0.6f ? 1 : 0;
+        n += c.g > 0.6f && c.r < 0.55f && c.b < 0.6f && glm::length(c - barGreen) > 0.03f ? 1 : 0;
       }
     }
     return n;

@@ -1,5 +1,7 @@
 #include "engine/render/mesh_builder.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
@@ -152,6 +154,46 @@ MeshData MeshBuilder::LiquidVolume() {
                 {r * 0.8f, kLiquidTop + 0.08f},
                 {0, kLiquidTop + 0.1f}},
                kRoundSegments);
+}
+
+float MeshBuilder::LiquidSurfaceHeight(const glm::mat4& model, float level) {
+  // Points spread evenly through the liquid's cylinder; the surface is the height below which
+  // that share of them lies.
+  constexpr int kRings = 4, kSpokes = 12, kLayers = 24;
+  static const std::array<glm::vec3, kRings* kSpokes* kLayers> samples = [] {
+    std::array<glm::vec3, kRings * kSpokes * kLayers> out{};
+    std::size_t n = 0;
+    for (int l = 0; l < kLayers; ++l) {
+      const float y = kLiquidBottom + (kLiquidTop - kLiquidBottom) *
+                                          (static_cast<float>(l) + 0.5f) /
+                                          static_cast<float>(kLayers);
+      for (int r = 0; r < kRings; ++r) {
+        // Equal areas per ring.
+        const float radius = kLiquidRadius * std::sqrt((static_cast<float>(r) + 0.5f) / kRings);
+        for (int s = 0; s < kSpokes; ++s) {
+          const float a = glm::two_pi<float>() *
+                          (static_cast<float>(s) + 0.5f * static_cast<float>(r)) /
+                          static_cast<float>(kSpokes);
+          out[n++] = {radius * std::cos(a), y, radius * std::sin(a)};
+        }
+      }
+    }
+    return out;
+  }();
+  std::array<float, samples.size()> heights{};
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    heights[i] = (model * glm::vec4(samples[i], 1.0f)).y;
+  std::sort(heights.begin(), heights.end());
+  const float f = std::clamp(level, 0.0f, 1.0f) * static_cast<float>(heights.size());
+  const auto i =
+      static_cast<std::size_t>(std::clamp(f, 0.0f, static_cast<float>(heights.size() - 1)));
+  if (level >= 1.0f)
+    return heights.back() + 1.0f;  // full: nothing is cut away
+  if (level <= 0.0f)
+    return heights.front() - 1.0f;
+  // Between two samples, move linearly, so the surface does not jump in steps.
+  const float t = f - static_cast<float>(i);
+  return i == 0 ? heights.front() : heights[i - 1] + (heights[i] - heights[i - 1]) * t;
 }
 
 }  // namespace engine

@@ -34,6 +34,10 @@ class MeshBuilder {
   static constexpr float kLiquidTop = 0.45f;
   static constexpr float kLiquidRadius = 0.44f;
 
+  // The world height of the liquid's surface when it fills `level` (0..1) of the volume, for the
+  // volume placed by `model`: the same amount of liquid whatever the tilt.
+  static float LiquidSurfaceHeight(const glm::mat4& model, float level);
+
   // A surface of revolution about y through the profile points (radius, height), bottom to top.
   static MeshData Lathe(const std::vector<glm::vec2>& profile, int segments);
 };

@@ -78,17 +78,6 @@ int ShadingCode(Material::Shading s) {
   return 0;
 }
 
-// Lowest and highest world height of the liquid's cylinder, exact for any tilt.
-glm::vec2 LiquidSpan(const glm::mat4& m) {
-  const glm::vec3 bottom = m * glm::vec4(0, MeshBuilder::kLiquidBottom, 0, 1);
-  const glm::vec3 top = m * glm::vec4(0, MeshBuilder::kLiquidTop, 0, 1);
-  const float radius = MeshBuilder::kLiquidRadius * glm::length(glm::vec3(m[0]));
-  const glm::vec3 axis =
-      glm::length(top - bottom) > 0 ? glm::normalize(top - bottom) : glm::vec3(0, 1, 0);
-  const float reach = radius * std::sqrt(std::max(0.0f, 1.0f - axis.y * axis.y));
-  return {std::min(bottom.y, top.y) - reach, std::max(bottom.y, top.y) + reach};
-}
-
 // The ripple shader moves a pixel by at most |amount| / 2 pixels of a 960-pixel-tall screen and
 // reads the texel under the moved point, so below half a pixel every pixel reads itself: the
 // pass would copy the frame unchanged.
@@ -285,8 +274,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     if (ld->level <= 0)
       continue;
     const glm::mat4 model = ld->transform().WorldMatrix();
-    const glm::vec2 span = LiquidSpan(model);
-    liquidShader_->Set("uSurfaceY", span.x + (span.y - span.x) * std::min(ld->level, 1.0f));
+    liquidShader_->Set("uSurfaceY", MeshBuilder::LiquidSurfaceHeight(model, ld->level));
     drawItem(*liquidShader_, model, ld->liquidColor, 0, *liquid_);
   }
   mesh_->Use();

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "render_test_support.h"
+
+namespace {
+
+using render_test::Image;
+
+// Exact fill colours of the two bars (drawn unlit) and a looser test for each liquid (lit and
+// seen through glass).
+const glm::vec3 kPlayerBar(0.3f, 0.85f, 0.4f);
+const glm::vec3 kBotBar(0.95f, 0.35f, 0.3f);
+bool Near(glm::vec3 a, glm::vec3 b) {
+  return glm::length(a - b) < 0.03f;
+}
+bool GreenLiquid(glm::vec3 c) {
+  return c.g > c.r + 0.25f && c.g > c.b + 0.2f && !Near(c, kPlayerBar);
+}
+bool RedLiquid(glm::vec3 c) {
+  return c.r > c.g + 0.3f && c.r > c.b + 0.3f && !Near(c, kBotBar);
+}
+template <class Test>
+int Count(const Image& img, Test test) {
+  return static_cast<int>(
+      img.Share({0, 0, static_cast<float>(img.width), static_cast<float>(img.height)}, test) *
+          static_cast<float>(img.width * img.height) +
+      0.5f);
+}
+
+struct Moment {
+  long frame = 0;
+  float playerHp = 0, botHp = 0;
+};
+
+// The first frame of a seeded autoplayed duel (at the screenshot's screen size) where one bottle
+// has lost a third to three quarters of its points and is clearly behind the other.
+Moment FindLopsidedMoment(int seed) {
+  char path[] = "/tmp/spinduel-trace-XXXXXX";
+  const int fd = mkstemp(path);
+  close(fd);
+  const std::string command = std::string("'") + SPINDUEL_BIN +
+                              "' --headless --screen 540x960 --autoplay --frames 1500 --seed " +
+                              std::to_string(seed) + " --settings " + path + ".s --analytics " +
+                              path + ".a --trace " + path + " > /dev/null";
+  if (std::system(command.c_str()) != 0)
+    throw std::runtime_error("headless run failed: " + command);
+  std::ifstream in(path);
+  Moment found;
+  for (std::string line; std::getline(in, line);) {
+    const auto r = nlohmann::json::parse(line);
+    if (r.at("finished").get<bool>())
+      break;
+    const float p = r.at("player").at("hp").get<float>();
+    const float b = r.at("bot").at("hp").get<float>();
+    if (std::min(p, b) >= 8 && std::min(p, b) <= 20 && std::fabs(p - b) >= 8) {
+      found = {r.at("frame").get<long>(), p, b};
+      break;
+    }
+  }
+  std::remove(path);
+  std::remove((std::string(path) + ".s").c_str());
+  std::remove((std::string(path) + ".a").c_str());
+  return found;
+}
+
+TEST(DuelScreenshot, BothBottlesShowBarsAndLiquidAndDamageShortensThem) {
+  Moment m;
+  int seed = 1;
+  for (; seed <= 12 && m.frame == 0; ++seed)
+    m = FindLopsidedMoment(seed);
+  --seed;
+  ASSERT_GT(m.frame, 0) << "no autoplayed duel got lopsided";
+  const std::vector<std::string> base = {"--autoplay", "--seed", std::to_string(seed)};
+  auto at = [&](long frame) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--frames", std::to_string(frame)});
+    return render_test::Screenshot(args);
+  };
+  const Image start = at(2);
+  const Image later = at(m.frame);
+  SCOPED_TRACE("seed " + std::to_string(seed) + " frame " + std::to_string(m.frame) + " hp " +
+               std::to_string(m.playerHp) + " / " + std::to_string(m.botHp));
+
+  const auto bar = [](glm::vec3 colour) {
+    return [colour](glm::vec3 c) { return Near(c, colour); };
+  };
+  const int playerBar0 = Count(start, bar(kPlayerBar)), botBar0 = Count(start, bar(kBotBar));
+  ASSERT_GT(playerBar0, 100);
+  ASSERT_GT(botBar0, 100);
+  EXPECT_GT(Count(start, GreenLiquid), 300);
+  EXPECT_GT(Count(start, RedLiquid), 300);
+
+  // Bars: their drawn length follows the points left.
+  const float playerBar = static_cast<float>(Count(later, bar(kPlayerBar))) / playerBar0;
+  const float botBar = static_cast<float>(Count(later, bar(kBotBar))) / botBar0;
+  EXPECT_NEAR(playerBar, m.playerHp / 30.0f, 0.15f);
+  EXPECT_NEAR(botBar, m.botHp / 30.0f, 0.15f);
+  // Liquid: the bottle that lost more shows clearly less of it than it had.
+  const bool playerBehind = m.playerHp < m.botHp;
+  const int liquid0 = playerBehind ? Count(start, GreenLiquid) : Count(start, RedLiquid);
+  const int liquid = playerBehind ? Count(later, GreenLiquid) : Count(later, RedLiquid);
+  EXPECT_LT(liquid, liquid0 * 0.85f);
+  EXPECT_GT(liquid, 0);
+}
+
+TEST(DuelScreenshot, TheWinPanelShowsAfterAWin) {
+  // The quickest autoplayed win among a few seeds, to keep the window run short.
+  int seed = 0;
+  long quickest = 0;
+  for (int s = 1; s <= 12; ++s) {
+    const std::string command = std::string("'") + SPINDUEL_BIN +
+                                "' --headless --screen 540x960 --autoplay --until-finished "
+                                "--settings /dev/null --analytics /dev/null --seed " +
+                                std::to_string(s);
+    FILE* out = popen(command.c_str(), "r");
+    std::string text;
+    for (char buf[512]; out && fgets(buf, sizeof buf, out);)
+      text += buf;
+    if (out)
+      pclose(out);
+    const auto summary = nlohmann::json::parse(text, nullptr, false);
+    if (summary.is_object() && summary.value("result", "") == "won" &&
+        (seed == 0 || summary.at("frames").get<long>() < quickest)) {
+      seed = s;
+      quickest = summary.at("frames").get<long>();
+    }
+  }
+  ASSERT_GT(seed, 0) << "the autoplayer won no duel";
+  const nlohmann::json dump = render_test::Dump({"--frames", "1"});
+  const glm::vec4 button = render_test::ScreenRect(dump, "Canvas/gameWinMenu/NextButton");
+  const glm::vec4 title = render_test::ScreenRect(dump, "Canvas/gameWinMenu/Title");
+  const glm::vec3 green(0.3f, 0.8f, 0.45f), gold(1.0f, 0.9f, 0.35f);
+  auto near = [](glm::vec3 colour) { return [colour](glm::vec3 c) { return Near(c, colour); }; };
+
+  const Image before = render_test::Screenshot({"--frames", "3"});
+  EXPECT_LT(before.Share(button, near(green)), 0.05f);
+  const Image won =
+      render_test::Screenshot({"--autoplay", "--seed", std::to_string(seed), "--until-finished"});
+  EXPECT_GT(won.Share(button, near(green)), 0.6f);
+  EXPECT_GT(won.Share(title, near(gold)), 0.03f);
+}
+
+}  // namespace

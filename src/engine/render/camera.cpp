@@ -11,10 +11,12 @@ float Camera::aspect() const {
 
 Camera* Camera::Main() {
   Scene* scene = Scene::Current();
-  if (!scene)
-    return nullptr;
+  return scene ? Main(*scene) : nullptr;
+}
+
+Camera* Camera::Main(const Scene& scene) {
   Camera* first = nullptr;
-  for (Component* c : scene->AllComponents()) {
+  for (Component* c : scene.AllComponents()) {
     auto* cam = dynamic_cast<Camera*>(c);
     if (!cam || !cam->isActiveAndEnabled())
       continue;

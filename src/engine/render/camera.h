@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class Scene;
+
 // A perspective camera. Plain data: headless runs carry it, the window renderer draws with it.
 class Camera : public Component {
  public:
@@ -23,6 +25,8 @@ class Camera : public Component {
 
   // The camera tagged "MainCamera", else the first active one; null when there is none.
   static Camera* Main();
+  // The same in a given scene (the renderer draws outside any frame).
+  static Camera* Main(const Scene& scene);
 };
 
 }  // namespace engine

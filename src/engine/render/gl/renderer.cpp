@@ -26,20 +26,6 @@ struct View {
   glm::vec4 background{0.1f, 0.1f, 0.12f, 1};
 };
 
-Camera* FindCamera(const Scene& scene) {
-  Camera* first = nullptr;
-  for (Component* c : scene.AllComponents()) {
-    auto* cam = dynamic_cast<Camera*>(c);
-    if (!cam || !cam->isActiveAndEnabled())
-      continue;
-    if (cam->object().CompareTag("MainCamera"))
-      return cam;
-    if (!first)
-      first = cam;
-  }
-  return first;
-}
-
 // The camera looks along its own +z with +x to the right of the screen; OpenGL's eye space looks
 // down -z, so the view flips z (and with it the winding of every triangle).
 View MakeView(const Camera* camera, glm::ivec2 size) {
@@ -170,7 +156,7 @@ void Renderer::EnsureTargets(glm::ivec2 size, int count) {
 void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   if (size.x <= 0 || size.y <= 0)
     return;  // minimised
-  const Camera* camera = FindCamera(scene);
+  const Camera* camera = Camera::Main(scene);
   const View view = MakeView(camera, size);
 
   struct Item {

@@ -1,6 +1,9 @@
 // Many duels of the real scene with random touches, every frame checked. The number of duels
 // comes from --duels N (running this program by hand), else SPINDUEL_SOAK_DUELS, else 1,000
-// (200 in a sanitizer build); --first-seed S moves the seeds.
+// (200 in a sanitizer build); --first-seed S moves the seeds. Duel i has seed S + i and plays
+// in shard i % 8, so one failing seed replays alone with --duels 1 --first-seed SEED, and a long
+// soak spreads over cores with one process per shard:
+//   soak_tests --duels 100000 --gtest_filter='Shards/Soak.*/3'
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

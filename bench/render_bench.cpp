@@ -42,6 +42,10 @@ void BM_BareClearSwap(benchmark::State& state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     window.Swap();
   }
+  // It runs first: the process holds little more than the window and the driver yet.
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_BareClearSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

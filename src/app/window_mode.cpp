@@ -250,7 +250,8 @@ int RunWindow(const Options& o) {
     autoplayer = std::make_unique<Autoplayer>();
   // A screenshot is of a given frame, so it runs on the virtual clock, unpaced, like headless.
   const bool virtualClock = !o.screenshot.empty();
-  const long frameLimit = o.frames ? *o.frames : (virtualClock && !o.untilFinished ? 1 : -1);
+  const bool openEnded = !o.untilFinished && !o.seconds;
+  const long frameLimit = o.frames ? *o.frames : (virtualClock && openEnded ? 1 : -1);
   long frames = 0;
   auto done = [&] {
     return (frameLimit >= 0 && frames >= frameLimit) ||

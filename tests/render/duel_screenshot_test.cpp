@@ -74,7 +74,10 @@ TEST(DuelScreenshot, BothBottlesShowBarsAndLiquidAndDamageShortensThem) {
     m = FindLopsidedMoment(seed);
   --seed;
   ASSERT_GT(m.frame, 0) << "no autoplayed duel got lopsided";
-  const std::vector<std::string> base = {"--autoplay", "--seed", std::to_string(seed)};
+  // Measured without the ripple a head hit sets off, which bends what is counted.
+  const std::vector<std::string> base = {
+      "--autoplay", "--seed", std::to_string(seed), "--set",
+      "CameraRig/CameraShake/Main Camera:RippleGenerator.MaxAmount=0"};
   auto at = [&](long frame) {
     std::vector<std::string> args = base;
     args.insert(args.end(), {"--frames", std::to_string(frame)});

@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 #include "presentation/camera_controller.h"
 #include "presentation/ui_manager.h"
+#include "util/enum_mask_attribute.h"
 
 namespace Mirthwell {
 
@@ -21,6 +22,7 @@ void RegisterPresentationTypes(engine::Registry& r) {
               {"AngleX", CameraController::AngleX},
               {"AngleY", CameraController::AngleY},
               {"AngleZ", CameraController::AngleZ}})
+      .Attribute(EnumMaskAttribute())
       .Property("FieldOfView", &CameraController::FieldOfView, &CameraController::SetFieldOfView);
   r.Add<UIManager>("UIManager")
       .Field("mainMenu", &UIManager::mainMenu)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "render_test_support.h"
@@ -61,6 +64,22 @@ TEST(MainMenuScreenshot, ShowsTheLevelLabelAndTheToggleInItsState) {
   EXPECT_GT(ink, 0.03f);
   EXPECT_LT(ink, 0.6f);
   EXPECT_NEAR(off.Share(label, White), ink, 0.01f);
+}
+
+TEST(MainMenuScreenshot, AClickAnywhereStartsTheDuel) {
+  const nlohmann::json dump = render_test::Dump({"--frames", "3"});
+  const glm::vec4 label = render_test::ScreenRect(dump, "Canvas/mainMenu/LevelText");
+  for (const char* where : {"60 120", "500 600", "270 480"}) {
+    SCOPED_TRACE(where);
+    char path[] = "/tmp/spinduel-click-XXXXXX";
+    const int fd = mkstemp(path);
+    const std::string script = std::string("0.2 click ") + where + "\n";
+    ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(fd);
+    const Image img = render_test::Screenshot({"--frames", "30", "--input", path});
+    std::remove(path);
+    EXPECT_LT(img.Share(label, White), 0.005f);  // the menu made way for the duel
+  }
 }
 
 TEST(ThemeScreenshot, AThemeChangeRepaintsTheWalls) {

@@ -12,8 +12,27 @@
 namespace app {
 namespace {
 
+// The program asks every frame; walking every component each time costs a third of a duel. The
+// handle empties when its scene goes, and a check of the scene covers a new one at the same
+// address.
+template <class T>
+const T* FindCached(const engine::Scene& scene, engine::Handle<T>& cache) {
+  const T* found = cache.Get();
+  if (found && &found->scene() == &scene && !found->IsDestroyed() && found->isActiveAndEnabled())
+    return found;
+  T* fresh = scene.FindComponent<T>();
+  cache = fresh;
+  return fresh;
+}
+
 const GameManager* FindGame(const engine::Scene& scene) {
-  return scene.FindComponent<GameManager>();
+  static engine::Handle<GameManager> cache;
+  return FindCached(scene, cache);
+}
+
+const UIManager* FindUi(const engine::Scene& scene) {
+  static engine::Handle<UIManager> cache;
+  return FindCached(scene, cache);
 }
 
 BottleState StateOf(const Bottle* bottle) {
@@ -62,7 +81,7 @@ DuelSummary SummarizeDuel(const engine::Scene& scene) {
 
 DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
   DuelSnapshot s;
-  if (const UIManager* ui = scene.FindComponent<UIManager>())
+  if (const UIManager* ui = FindUi(scene))
     s.panels = ui->ShownPanels();
   const GameManager* game = FindGame(scene);
   if (!game)
@@ -85,7 +104,7 @@ DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
 }
 
 bool DuelFinishShown(const engine::Scene& scene) {
-  const UIManager* ui = scene.FindComponent<UIManager>();
+  const UIManager* ui = FindUi(scene);
   if (!ui)
     return false;
   const std::vector<std::string> shown = ui->ShownPanels();

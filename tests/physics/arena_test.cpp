@@ -64,6 +64,19 @@ TEST_F(ArenaTest, OnlyThePlayersTagCollectsTheCoinItFliesThrough) {
   }
 }
 
+// The bottles' own zones carry the tags: a coin moved onto each bottle tells them apart.
+TEST_F(ArenaTest, ThePlayersBottleCollectsACoinAndTheBotsDoesNot) {
+  for (const std::string bottle : {"Bot/Bottle", "Player/Bottle"}) {
+    SCOPED_TRACE(bottle);
+    Start();
+    SceneObject* coin = scene->Find("Coins/Coin1");
+    ASSERT_NE(coin, nullptr);
+    coin->transform().SetPosition(scene->Find(bottle)->transform().position());
+    Frames(5);
+    EXPECT_EQ(scene->Find("Coins/Coin1/Body")->activeSelf(), bottle != "Player/Bottle");
+  }
+}
+
 TEST_F(ArenaTest, FastBallStaysBetweenTheWallsAndComesToRestOnTheFloor) {
   RigidBody& ball = Ball({0, 5, 0}, {-80, 0, 0}, "Untagged");
   ball.collisionDetectionMode = CollisionDetectionMode::Continuous;

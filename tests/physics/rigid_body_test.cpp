@@ -121,6 +121,24 @@ TEST(RigidBody, FastBodyDoesNotTunnelThroughAThinWallWithContinuousDetection) {
   }
 }
 
+// A bottle knocked sideways along the floor grazes the floor as it flies; the sweep must still
+// find the wall ahead of it.
+TEST(RigidBody, FastBodySlidingOnTheFloorStopsAtTheWall) {
+  World w;
+  w.Wall("floor", {0, -0.5f, 0}, {40, 1, 40});
+  w.Wall("wall", {-7, 5, 0}, {3, 20, 6});  // inner face at x -5.5
+  // A hair into the floor, 0.2 short of the wall, moving 0.74 a step.
+  SceneObject& bottle = w.Object("bottle", {-4.9f, 0.29f, 0});
+  RigidBody& rb = w.Body(bottle, false);
+  rb.collisionDetectionMode = CollisionDetectionMode::Continuous;
+  w.Box(bottle, {0.8f, 0.6f, 0.8f});
+  rb.SetVelocity({-37, -0.03f, 0});
+  for (int i = 0; i < 10; ++i) {
+    w.Step();
+    ASSERT_GT(bottle.transform().position().x - 0.4f, -5.5f - 0.05f) << "step " << i;
+  }
+}
+
 TEST(RigidBody, PlaneConstrainedBodyKeepsZAndTiltsOnlyAboutZ) {
   World w;
   w.Wall("floor", {0, -0.5f, 0}, {40, 1, 40});

@@ -139,6 +139,9 @@ btTransform ColliderWorldPose(const Collider& c) {
   return btTransform(ToBullet(c.transform().rotation()), ToBullet(ColliderWorldCenter(c)));
 }
 
+// Below this share of the motion going into a surface, the sweep treats the contact as grazing.
+constexpr btScalar kGrazing = 0.05f;
+
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   SweepCallback(const btCollisionObject* self, const btVector3& from, const btVector3& to)
       : ClosestConvexResultCallback(from, to), self(self), motion(to - from) {}
@@ -154,8 +157,10 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         normalInWorldSpace
             ? result.m_hitNormalLocal
             : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-    // Sliding along or leaving a surface is no impact.
-    if (normal.dot(motion) >= 0)
+    // Sliding along or leaving a surface is no impact. A body resting on the floor while it
+    // flies sideways meets the floor with a hair of downward motion; counting that as the first
+    // hit would stop the sweep at once and let the body pass into the wall it is heading for.
+    if (normal.dot(motion) >= -kGrazing * motion.length())
       return 1;
     return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
   }
@@ -219,7 +224,15 @@ struct PhysicsWorld::Impl {
   void GatherReports();
   void Dispatch();
 
-  btDefaultCollisionConfiguration configuration;
+  // Bullet's default pools hold thousands of pairs and take most of a scene load to set up; a
+  // duel has a few dozen bodies, and a full pool falls back to the heap anyway.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration configuration{PoolSizes()};
   btCollisionDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

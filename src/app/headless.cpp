@@ -10,6 +10,7 @@
 
 #include "app/autoplayer.h"
 #include "app/duel_state.h"
+#include "app/services.h"
 #include "app/trace_writer.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -63,13 +64,8 @@ int RunHeadless(const Options& o) {
     }
   }
 
-  engine::SettingsStore settings(o.settings.empty() ? engine::SettingsStore::DefaultPath()
-                                                    : o.settings);
-  engine::SettingsStore::SetCurrent(&settings);
-  engine::Analytics analytics(o.analytics.empty() ? engine::Analytics::DefaultPath() : o.analytics);
-  engine::Analytics::SetCurrent(&analytics);
-  engine::Haptics haptics;
-  engine::Haptics::SetCurrent(&haptics);
+  Services services(o);
+  engine::SettingsStore& settings = services.settings;
   const int levelBefore = settings.GetInt("level", 1);
 
   Mirthwell::RegisterGameTypes();
@@ -137,9 +133,6 @@ int RunHeadless(const Options& o) {
                        {"duels", runner->loads()}};
   std::cout << line.dump() << std::endl;
   runner.reset();
-  engine::Haptics::SetCurrent(nullptr);
-  engine::Analytics::SetCurrent(nullptr);
-  engine::SettingsStore::SetCurrent(nullptr);
   return status;
 }
 

@@ -14,6 +14,7 @@
 #include "app/autoplayer.h"
 #include "app/duel_state.h"
 #include "app/headless.h"
+#include "app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -214,13 +215,9 @@ int RunWindow(const Options& o) {
   glm::ivec2 drawable = window->DrawableSize();
   engine::Screen::SetSize(drawable.x, drawable.y);
 
-  engine::SettingsStore settings(o.settings.empty() ? engine::SettingsStore::DefaultPath()
-                                                    : o.settings);
-  engine::SettingsStore::SetCurrent(&settings);
-  engine::Analytics analytics(o.analytics.empty() ? engine::Analytics::DefaultPath() : o.analytics);
-  engine::Analytics::SetCurrent(&analytics);
-  engine::Haptics haptics;
-  engine::Haptics::SetCurrent(&haptics);
+  Services services(o);
+  engine::SettingsStore& settings = services.settings;
+  engine::Haptics& haptics = services.haptics;
   EventPump pump(*window);
   haptics.SetBackend([&pump](engine::HapticPreset p) { pump.Rumble(p); });
 
@@ -297,9 +294,6 @@ int RunWindow(const Options& o) {
     status = status ? status : 1;
   runner.reset();
   haptics.SetBackend({});
-  engine::Haptics::SetCurrent(nullptr);
-  engine::Analytics::SetCurrent(nullptr);
-  engine::SettingsStore::SetCurrent(nullptr);
   renderer.reset();
   window.reset();
   SDL_Quit();

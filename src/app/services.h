@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/options.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/haptics.h"
+#include "engine/platform/settings_store.h"
+
+namespace app {
+
+// The player's settings, the analytics log and the haptics of one run, made current for the game
+// while this lives (the files of --settings and --analytics, or their defaults).
+class Services {
+ public:
+  explicit Services(const Options& options);
+  ~Services();
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
+
+  engine::SettingsStore settings;
+  engine::Analytics analytics;
+  engine::Haptics haptics;
+};
+
+}  // namespace app

@@ -642,9 +642,22 @@ class SceneBuilder final : public LoadContext {
   std::vector<LoadedComponent> components_;
 };
 
+// A reload reads the same file again and again; parsing it is the dearest part of a load, so
+// the last good parse is kept and reused while the text is byte for byte the same.
+const Json& ParseCached(const std::string& text, const std::string& name) {
+  static std::string lastText;
+  static Json lastRoot;
+  if (lastRoot.is_null() || text != lastText) {
+    Json root = ParseText(text, name);
+    lastRoot = std::move(root);
+    lastText = text;
+  }
+  return lastRoot;
+}
+
 std::unique_ptr<Scene> Load(const std::string& text, const std::string& name,
                             const std::vector<FieldOverride>& overrides) {
-  Json root = ParseText(text, name);
+  const Json& root = ParseCached(text, name);
   auto scene = std::make_unique<Scene>();
   SceneBuilder builder(*scene, name);
   builder.Build(root);

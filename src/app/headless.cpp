@@ -48,6 +48,17 @@ std::string DefaultScenePath() {
   return dir + "/scenes/duel.json";
 }
 
+std::unique_ptr<engine::SceneRunner> StartScene(const Options& o) {
+  Mirthwell::RegisterGameTypes();
+  try {
+    return std::make_unique<engine::SceneRunner>(o.scene.empty() ? DefaultScenePath() : o.scene,
+                                                 o.overrides);
+  } catch (const engine::SceneError& e) {
+    std::fprintf(stderr, "spinduel: %s\n", e.what());
+    return nullptr;
+  }
+}
+
 int RunHeadless(const Options& o) {
   engine::Log::SetPrintLevel(engine::LogLevel::Warning);
   engine::Random::Seed(o.seed);
@@ -68,15 +79,9 @@ int RunHeadless(const Options& o) {
   engine::SettingsStore& settings = services.settings;
   const int levelBefore = settings.GetInt("level", 1);
 
-  Mirthwell::RegisterGameTypes();
-  std::unique_ptr<engine::SceneRunner> runner;
-  try {
-    runner = std::make_unique<engine::SceneRunner>(o.scene.empty() ? DefaultScenePath() : o.scene,
-                                                   o.overrides);
-  } catch (const engine::SceneError& e) {
-    std::fprintf(stderr, "spinduel: %s\n", e.what());
+  std::unique_ptr<engine::SceneRunner> runner = StartScene(o);
+  if (!runner)
     return 2;
-  }
 
   std::unique_ptr<TraceWriter> trace;
   if (!o.trace.empty()) {

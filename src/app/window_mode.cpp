@@ -28,7 +28,6 @@
 #include "engine/render/gl/png_file.h"
 #include "engine/render/gl/renderer.h"
 #include "engine/scene/scene_runner.h"
-#include "game/game_types.h"
 
 namespace app {
 namespace {
@@ -222,15 +221,9 @@ int RunWindow(const Options& o) {
   haptics.SetBackend([&pump](engine::HapticPreset p) { pump.Rumble(p); });
 
   int status = 0;
-  Mirthwell::RegisterGameTypes();
-  std::unique_ptr<engine::SceneRunner> runner;
-  try {
-    runner = std::make_unique<engine::SceneRunner>(o.scene.empty() ? DefaultScenePath() : o.scene,
-                                                   o.overrides);
-  } catch (const engine::SceneError& e) {
-    std::fprintf(stderr, "spinduel: %s\n", e.what());
+  std::unique_ptr<engine::SceneRunner> runner = StartScene(o);
+  if (!runner)
     status = 2;
-  }
 
   std::optional<engine::TouchScript> touches;
   if (runner && !o.input.empty()) {

@@ -40,7 +40,7 @@ void BM_FrameOf1000Components(benchmark::State& state) {
   engine::Time::Reset();
   engine::Scene scene;
   for (int i = 0; i < 1000; ++i)
-    scene.CreateObject("o" + std::to_string(i)).AddComponent<Tick>();
+    scene.CreateObject(std::string("o").append(std::to_string(i))).AddComponent<Tick>();
   scene.Awake();
   scene.RunFrame(1.0f / 60);
   Tick::calls = 0;

@@ -85,12 +85,12 @@ void BM_DuelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DuelFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// Runs the program with `args` (settings and analytics in a scratch folder) and returns its exit
-// status; the child's peak memory is added to RUSAGE_CHILDREN.
+// Runs the program with `args` (settings, analytics and "$dir" for its files in a scratch folder)
+// and returns its exit status; the child's peak memory is added to RUSAGE_CHILDREN.
 int RunProgram(const std::string& args) {
   const std::string dir = "/tmp/spinduel-bench-" + std::to_string(getpid());
-  const std::string command = std::string("mkdir -p ") + dir + " && exec '" + SPINDUEL_BIN +
-                              "' --settings " + dir + "/s.json --analytics " + dir +
+  const std::string command = std::string("dir=") + dir + " && mkdir -p " + dir + " && exec '" +
+                              SPINDUEL_BIN + "' --settings " + dir + "/s.json --analytics " + dir +
                               "/a.jsonl --window 540x960 " + args + " > /dev/null";
   const int status = std::system(command.c_str());
   std::system(("rm -rf " + dir).c_str());
@@ -109,7 +109,7 @@ BENCHMARK(BM_FirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 void BM_WindowDuelMemory(benchmark::State& state) {
   for (auto _ : state) {
     // Sixty seconds of game on the virtual clock: every frame drawn, nothing paced.
-    if (RunProgram("--autoplay --seconds 60 --screenshot /dev/null") != 0)
+    if (RunProgram("--autoplay --seconds 60 --screenshot \"$dir/frame.png\"") != 0)
       state.SkipWithError("the program failed");
   }
   rusage usage{};

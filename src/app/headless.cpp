@@ -75,8 +75,10 @@ int RunHeadless(const Options& o) {
     }
   }
 
-  Services services(o);
-  engine::SettingsStore& settings = services.settings;
+  const std::unique_ptr<Services> services = Services::Open(o);
+  if (!services)
+    return 2;
+  engine::SettingsStore& settings = services->settings;
   const int levelBefore = settings.GetInt("level", 1);
 
   std::unique_ptr<engine::SceneRunner> runner = StartScene(o);

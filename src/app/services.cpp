@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include <cstdio>
+
 namespace app {
 
 Services::Services(const Options& o)
@@ -8,6 +10,15 @@ Services::Services(const Options& o)
   engine::SettingsStore::SetCurrent(&settings);
   engine::Analytics::SetCurrent(&analytics);
   engine::Haptics::SetCurrent(&haptics);
+}
+
+std::unique_ptr<Services> Services::Open(const Options& options) {
+  try {
+    return std::make_unique<Services>(options);
+  } catch (const engine::SettingsError& e) {
+    std::fprintf(stderr, "spinduel: %s\n", e.what());
+    return nullptr;
+  }
 }
 
 Services::~Services() {

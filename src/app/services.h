@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "app/options.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/haptics.h"
@@ -12,6 +14,8 @@ namespace app {
 class Services {
  public:
   explicit Services(const Options& options);
+  // The services of a run, or nullptr, with the reason on stderr, when a path cannot be used.
+  static std::unique_ptr<Services> Open(const Options& options);
   ~Services();
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;

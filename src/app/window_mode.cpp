@@ -177,6 +177,9 @@ int RunWindow(const Options& o) {
   engine::Log::SetPrintLevel(engine::LogLevel::Warning);
   engine::Random::Seed(o.seed);
   engine::Time::Reset();
+  const std::unique_ptr<Services> services = Services::Open(o);
+  if (!services)
+    return 2;
 
   // Touches stay touches: no mouse events made up from them, nor the other way round.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -214,9 +217,8 @@ int RunWindow(const Options& o) {
   glm::ivec2 drawable = window->DrawableSize();
   engine::Screen::SetSize(drawable.x, drawable.y);
 
-  Services services(o);
-  engine::SettingsStore& settings = services.settings;
-  engine::Haptics& haptics = services.haptics;
+  engine::SettingsStore& settings = services->settings;
+  engine::Haptics& haptics = services->haptics;
   EventPump pump(*window);
   haptics.SetBackend([&pump](engine::HapticPreset p) { pump.Rumble(p); });
 

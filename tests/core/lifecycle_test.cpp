@@ -60,7 +60,7 @@ class LifecycleTest : public ::testing::Test {
 
 TEST_F(LifecycleTest, EveryCreateOfALoadRunsBeforeAnyStart) {
   for (int i = 0; i < 5; ++i)
-    AddRecorder(scene.CreateObject("o" + std::to_string(i)), std::to_string(i));
+    AddRecorder(scene.CreateObject(std::string("o").append(std::to_string(i))), std::to_string(i));
   EXPECT_TRUE(Calls().empty()) << "no hook may run before the scene wakes";
   scene.Awake();
   Frame();

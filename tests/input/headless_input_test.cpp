@@ -81,7 +81,7 @@ TEST_F(HeadlessInputTest, ScriptedTapsHoldsAndDragsReachTheTestBench) {
   for (std::string text; std::getline(trace, text);) {
     const nlohmann::json record = nlohmann::json::parse(text);
     for (const auto& line : record["log"])
-      lines.push_back("f" + std::to_string(record["frame"].get<int>()) + " " +
+      lines.push_back(std::string("f") + std::to_string(record["frame"].get<int>()) + " " +
                       line.get<std::string>());
   }
   const std::string started = "GameStarted Event Called!";

@@ -17,8 +17,7 @@ using platform_test::WriteText;
 struct BrokenFile {
   const char* name;
   std::string content;
-  bool directory;  // the path is a folder: the file cannot be read at all
-  int levelKept;   // 1 when "level" falls back to its default
+  int levelKept;  // 1 when "level" falls back to its default
   int droppedKeys;
 };
 
@@ -30,11 +29,7 @@ TEST_P(SettingsAtStart, BrokenFileIsKeptAsideAndTheGameRuns) {
   const BrokenFile& c = GetParam();
   TempDir dir;
   const std::string settings = dir / "settings.json";
-  if (c.directory) {
-    ASSERT_EQ(mkdir(settings.c_str(), 0700), 0);
-  } else {
-    WriteText(settings, c.content);
-  }
+  WriteText(settings, c.content);
 
   const auto run = RunProgram({SPINDUEL_BIN, "--headless", "--scene",
                                SPINDUEL_SOURCE_DIR "/assets/scenes/duel.json", "--frames", "3",
@@ -61,9 +56,7 @@ TEST_P(SettingsAtStart, BrokenFileIsKeptAsideAndTheGameRuns) {
       copies.push_back(name);
   }
   ASSERT_EQ(copies.size(), 1u);
-  if (!c.directory) {
-    EXPECT_EQ(ReadText(dir / copies[0]), c.content);
-  }
+  EXPECT_EQ(ReadText(dir / copies[0]), c.content);
 
   // The clean file written at exit holds exactly the keys that were still good.
   const auto saved = nlohmann::json::parse(ReadText(settings), nullptr, false);
@@ -73,14 +66,31 @@ TEST_P(SettingsAtStart, BrokenFileIsKeptAsideAndTheGameRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsAtStart,
-    testing::Values(BrokenFile{"Empty", "", false, 1, 0},
-                    BrokenFile{"Truncated", "{\"level\": 6, \"haptic\": 1", false, 6, 1},
-                    BrokenFile{"NotJson", "level = 6", false, 1, 0},
-                    BrokenFile{"WrongType", "{\"level\": \"6\", \"haptic\": 0}", false, 1, 1},
+    testing::Values(BrokenFile{"Empty", "", 1, 0},
+                    BrokenFile{"Truncated", "{\"level\": 6, \"haptic\": 1", 6, 1},
+                    BrokenFile{"NotJson", "level = 6", 1, 0},
+                    BrokenFile{"WrongType", "{\"level\": \"6\", \"haptic\": 0}", 1, 1},
                     BrokenFile{"LargerThanAnyInteger",
                                "{\"haptic\": 1e400, \"level\": 6, \"coins\": 99999999999999999999}",
-                               false, 6, 2},
-                    BrokenFile{"Unreadable", "", true, 1, 0}),
+                               6, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Something at the settings path that is not a file is refused in one line, before the scene
+// loads, and left as it was.
+TEST(SettingsAtStart, SomethingNotAFileIsRefusedAndLeftAlone) {
+  TempDir dir;
+  const std::string settings = dir / "settings.json";
+  ASSERT_EQ(mkdir(settings.c_str(), 0700), 0);
+  WriteText(settings + "/inside", "kept");
+
+  const auto run = RunProgram({SPINDUEL_BIN, "--headless", "--frames", "3", "--settings", settings,
+                               "--analytics", dir / "analytics.jsonl"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "spinduel: settings file " + settings +
+                         " is a directory, not a regular file; it is left untouched\n");
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"settings.json"}));
+  EXPECT_EQ(ReadText(settings + "/inside"), "kept");
+}
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "platform_test_support.h"
@@ -240,21 +244,92 @@ TEST(SettingsStore, OutOfRangeLevelsAreNotBroken) {
   }
 }
 
-TEST(SettingsStore, DirectoryAtThePathIsKeptAside) {
-  TempDir dir;
-  const std::string path = dir / "settings.json";
-  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-  WriteText(path + "/inside", "kept");
+// Only a regular file is ever set aside or replaced: anything else at the path is refused
+// and stays exactly as it was, whatever kind of thing it is and however it is reached.
+TEST(SettingsStore, WhatIsNotARegularFileIsRefusedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    mode_t mode;  // what to make at the target
+    bool viaLink;
+  };
+  const Case cases[] = {
+      {"a directory", S_IFDIR, false}, {"a named pipe", S_IFIFO, false},
+      {"a socket", S_IFSOCK, false},   {"a device", S_IFCHR, false},
+      {"a device", S_IFCHR, true},     {"a directory", S_IFDIR, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.viaLink ? " through a link" : ""));
+    TempDir dir;
+    const std::string target = dir / "target";
+    if (c.mode == S_IFDIR) {
+      ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+      WriteText(target + "/inside", "kept");
+    } else if (c.mode == S_IFCHR) {
+      // A device node of our own (the one behind /dev/null); only root may make one.
+      if (geteuid() != 0) {
+        std::printf("skipped: making a device node needs root\n");
+        continue;
+      }
+      ASSERT_EQ(mknod(target.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    } else {
+      ASSERT_EQ(mknod(target.c_str(), c.mode | 0600, 0), 0);
+    }
+    const std::string path = c.viaLink ? dir / "settings.json" : target;
+    if (c.viaLink) {
+      ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    }
+    const std::vector<std::string> before = dir.List();
 
+    try {
+      SettingsStore store(path);
+      ADD_FAILURE() << "the store took it";
+    } catch (const engine::SettingsError& e) {
+      EXPECT_THAT(e.what(), testing::HasSubstr(std::string("is ") + c.name + ","));
+      EXPECT_THAT(e.what(), testing::HasSubstr(path));
+    }
+    EXPECT_EQ(dir.List(), before);
+    struct stat st {};
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.mode);
+    if (c.mode == S_IFDIR) {
+      EXPECT_EQ(ReadText(target + "/inside"), "kept");
+    }
+  }
+}
+
+// A link to a settings file is followed: the target gets the new values and the link stays.
+TEST(SettingsStore, LinkedFileIsWrittenThroughTheLink) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "real").c_str(), 0700), 0);
+  const std::string target = dir / "real/settings.json";
+  const std::string link = dir / "settings.json";
+  WriteText(target, "{\"level\": 4}");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  {
+    SettingsStore store(link);
+    EXPECT_EQ(store.GetInt("level", 1), 4);
+    store.SetInt("level", 5);
+    ASSERT_TRUE(store.Flush());
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(SettingsStore(target).GetInt("level", 1), 5);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"real", "settings.json"}));
+}
+
+// A broken file reached through a link is kept aside beside the target; the link stays.
+TEST(SettingsStore, BrokenLinkedFileIsKeptAsideBesideItsTarget) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir / "real").c_str(), 0700), 0);
+  const std::string target = dir / "real/settings.json";
+  WriteText(target, "{broken");
+  ASSERT_EQ(symlink(target.c_str(), (dir / "settings.json").c_str()), 0);
   LogCapture log;
-  SettingsStore store(path);
-  EXPECT_TRUE(store.values().empty());
-  EXPECT_TRUE(log.Contains("directory"));
+  SettingsStore store(dir / "settings.json");
   ASSERT_FALSE(store.corruptCopy().empty());
-  EXPECT_EQ(ReadText(store.corruptCopy() + "/inside"), "kept");
-  store.SetInt("level", 2);
-  ASSERT_TRUE(store.Flush());
-  EXPECT_EQ(SettingsStore(path).GetInt("level", 1), 2);
+  EXPECT_EQ(store.corruptCopy().rfind(target + ".corrupt-", 0), 0u) << store.corruptCopy();
+  EXPECT_EQ(ReadText(store.corruptCopy()), "{broken");
 }
 
 TEST(SettingsStore, UnreadableFileIsKeptAside) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "render_test_support.h"
@@ -39,32 +37,17 @@ struct Moment {
 // The first frame of a seeded autoplayed duel (at the screenshot's screen size) where one bottle
 // has lost a third to three quarters of its points and is clearly behind the other.
 Moment FindLopsidedMoment(int seed) {
-  char path[] = "/tmp/spinduel-trace-XXXXXX";
-  const int fd = mkstemp(path);
-  close(fd);
-  const std::string command = std::string("'") + SPINDUEL_BIN +
-                              "' --headless --screen 540x960 --autoplay --frames 1500 --seed " +
-                              std::to_string(seed) + " --settings " + path + ".s --analytics " +
-                              path + ".a --trace " + path + " > /dev/null";
-  if (std::system(command.c_str()) != 0)
-    throw std::runtime_error("headless run failed: " + command);
-  std::ifstream in(path);
-  Moment found;
-  for (std::string line; std::getline(in, line);) {
-    const auto r = nlohmann::json::parse(line);
+  const auto run =
+      render_test::Headless({"--autoplay", "--frames", "1500", "--seed", std::to_string(seed)});
+  for (const nlohmann::json& r : run.trace) {
     if (r.at("finished").get<bool>())
       break;
     const float p = r.at("player").at("hp").get<float>();
     const float b = r.at("bot").at("hp").get<float>();
-    if (std::min(p, b) >= 8 && std::min(p, b) <= 20 && std::fabs(p - b) >= 8) {
-      found = {r.at("frame").get<long>(), p, b};
-      break;
-    }
+    if (std::min(p, b) >= 8 && std::min(p, b) <= 20 && std::fabs(p - b) >= 8)
+      return {r.at("frame").get<long>(), p, b};
   }
-  std::remove(path);
-  std::remove((std::string(path) + ".s").c_str());
-  std::remove((std::string(path) + ".a").c_str());
-  return found;
+  return {};
 }
 
 TEST(DuelScreenshot, BothBottlesShowBarsAndLiquidAndDamageShortensThem) {
@@ -115,17 +98,9 @@ TEST(DuelScreenshot, TheWinPanelShowsAfterAWin) {
   int seed = 0;
   long quickest = 0;
   for (int s = 1; s <= 12; ++s) {
-    const std::string command = std::string("'") + SPINDUEL_BIN +
-                                "' --headless --screen 540x960 --autoplay --until-finished "
-                                "--settings /dev/null --analytics /dev/null --seed " +
-                                std::to_string(s);
-    FILE* out = popen(command.c_str(), "r");
-    std::string text;
-    for (char buf[512]; out && fgets(buf, sizeof buf, out);)
-      text += buf;
-    if (out)
-      pclose(out);
-    const auto summary = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json summary =
+        render_test::Headless({"--autoplay", "--until-finished", "--seed", std::to_string(s)})
+            .summary;
     if (summary.is_object() && summary.value("result", "") == "won" &&
         (seed == 0 || summary.at("frames").get<long>() < quickest)) {
       seed = s;

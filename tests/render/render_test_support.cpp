@@ -31,24 +31,31 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
+// A run of the program in a fresh folder that holds its settings, analytics and output, removed
+// with everything in it when the run goes, whether the test passed or not.
 struct Run {
+  Run(const std::vector<std::string>& args, const std::string& settingsJson) {
+    char pattern[] = "/tmp/spinduel-render-XXXXXX";
+    if (!mkdtemp(pattern))
+      throw std::runtime_error("cannot make a temporary folder");
+    dir = pattern;
+    if (!settingsJson.empty())
+      std::ofstream(dir / "settings.json") << settingsJson;
+    command = Quote(SPINDUEL_BIN) + " --settings " + Quote((dir / "settings.json").string()) +
+              " --analytics " + Quote((dir / "analytics.jsonl").string());
+    for (const std::string& a : args)
+      command.append(" ").append(Quote(a));
+  }
+  ~Run() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
   fs::path dir;
   std::string command;
 };
-
-Run Prepare(const std::vector<std::string>& args, const std::string& settingsJson) {
-  char pattern[] = "/tmp/spinduel-render-XXXXXX";
-  if (!mkdtemp(pattern))
-    throw std::runtime_error("cannot make a temporary folder");
-  Run run{pattern, ""};
-  if (!settingsJson.empty())
-    std::ofstream(run.dir / "settings.json") << settingsJson;
-  run.command = Quote(SPINDUEL_BIN) + " --settings " + Quote((run.dir / "settings.json").string()) +
-                " --analytics " + Quote((run.dir / "analytics.jsonl").string());
-  for (const std::string& a : args)
-    run.command += " " + Quote(a);
-  return run;
-}
 
 void Execute(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -67,7 +74,7 @@ glm::vec3 Image::At(int x, int y) const {
 }
 
 Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson) {
-  Run run = Prepare(args, settingsJson);
+  const Run run(args, settingsJson);
   const fs::path png = run.dir / "frame.png";
   // The display libraries (D-Bus, the GL driver, unloaded before exit) leave allocations behind
   // that are not the game's; window runs skip the leak check, headless runs keep it.
@@ -83,18 +90,28 @@ Image Screenshot(const std::vector<std::string>& args, const std::string& settin
     throw std::runtime_error("no screenshot from: " + command);
   Image image{w, h, std::vector<uint8_t>(data, data + static_cast<std::size_t>(w) * h * 4)};
   stbi_image_free(data);
-  fs::remove_all(run.dir);
   return image;
 }
 
 nlohmann::json Dump(const std::vector<std::string>& args, const std::string& settingsJson) {
-  Run run = Prepare(args, settingsJson);
+  const Run run(args, settingsJson);
   const fs::path file = run.dir / "dump.json";
   Execute(run.command + " --headless --screen 540x960 --dump " + Quote(file.string()) +
           " > /dev/null");
-  nlohmann::json dump = nlohmann::json::parse(std::ifstream(file));
-  fs::remove_all(run.dir);
-  return dump;
+  return nlohmann::json::parse(std::ifstream(file));
+}
+
+HeadlessRun Headless(const std::vector<std::string>& args) {
+  const Run run(args, "");
+  const fs::path summary = run.dir / "summary.json", trace = run.dir / "trace.jsonl";
+  Execute(run.command + " --headless --screen 540x960 --trace " + Quote(trace.string()) + " > " +
+          Quote(summary.string()));
+  HeadlessRun result;
+  result.summary = nlohmann::json::parse(std::ifstream(summary));
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);)
+    result.trace.push_back(nlohmann::json::parse(line));
+  return result;
 }
 
 nlohmann::json Fields(const nlohmann::json& dump, const std::string& path,

@@ -38,6 +38,13 @@ struct Image {
 Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson = "");
 // The same run headless, for the scene dump (rect transforms carry their screen rectangles).
 nlohmann::json Dump(const std::vector<std::string>& args, const std::string& settingsJson = "");
+// A headless run at the screenshots' screen size, with settings and analytics of its own: the
+// summary line it printed and its trace, one record per frame.
+struct HeadlessRun {
+  nlohmann::json summary;
+  std::vector<nlohmann::json> trace;
+};
+HeadlessRun Headless(const std::vector<std::string>& args);
 // The screen rectangle of the rect transform at `path` in a dump.
 glm::vec4 ScreenRect(const nlohmann::json& dump, const std::string& path);
 // One component's fields in a dump.

@@ -1,5 +1,6 @@
 #include "engine/platform/settings_store.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,16 +22,45 @@ SettingsStore* g_current = nullptr;
 
 // Why a settings file could not be read, in words a player can act on.
 std::string ReadErrorText(int err) {
-  switch (err) {
-    case EISDIR:
-      return "it is a directory";
-    case EINVAL:
-      return "it is not a regular file";
-    case EFBIG:
-      return "it is larger than 1 MiB";
-    default:
-      return std::strerror(err);
+  return err == EFBIG ? "it is larger than 1 MiB" : std::strerror(err);
+}
+
+// What a path names, in words, for what the store refuses; "" for a regular file or nothing.
+std::string NotAFileText(mode_t mode) {
+  if (S_ISREG(mode))
+    return "";
+  if (S_ISDIR(mode))
+    return "a directory";
+  if (S_ISFIFO(mode))
+    return "a named pipe";
+  if (S_ISSOCK(mode))
+    return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode))
+    return "a device";
+  return "not a regular file";
+}
+
+// The file behind `path`: a link is followed (so that writing replaces the link's target, not
+// the link), and anything but a regular file or nothing at all is refused.
+std::string SettingsFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0)
+    return path;
+  std::string file = path;
+  if (S_ISLNK(st.st_mode)) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+      throw SettingsError("settings file " + path + " is a link to nothing usable (" +
+                          std::strerror(errno) + "); it is left untouched");
+    file = real;
+    std::free(real);
+    if (::stat(file.c_str(), &st) != 0)
+      return file;
   }
+  if (const std::string what = NotAFileText(st.st_mode); !what.empty())
+    throw SettingsError("settings file " + path + " is " + what +
+                        ", not a regular file; it is left untouched");
+  return file;
 }
 
 std::string UtcStamp() {
@@ -188,7 +218,8 @@ class SettingsReader {
 
 SettingsStore::SettingsStore() = default;
 
-SettingsStore::SettingsStore(std::string path, FileOps& ops) : path_(std::move(path)), ops_(&ops) {
+SettingsStore::SettingsStore(std::string path, FileOps& ops)
+    : path_(path.empty() ? std::move(path) : SettingsFile(path)), ops_(&ops) {
   if (!path_.empty())
     Load();
 }
@@ -251,6 +282,9 @@ void SettingsStore::Load() {
   const int err = ops_->ReadFile(path_, kMaxFileSize, text);
   if (err == ENOENT)
     return;
+  // Checked before the read too; this catches a swap in between.
+  if (err == EISDIR || err == EINVAL)
+    throw SettingsError("settings file " + path_ + " is not a regular file; it is left untouched");
   if (err != 0) {
     SetAside("cannot be read: " + ReadErrorText(err));
     return;

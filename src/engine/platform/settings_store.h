@@ -2,12 +2,20 @@
 
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engine/platform/file_ops.h"
 
 namespace engine {
+
+// The settings path names something that is not a settings file (a directory, a device, a FIFO,
+// a socket): the store refuses it rather than move or replace what is not ours.
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The player's persistent settings: 32-bit integers by key, kept in a JSON object
 // ({"haptic": 1, "level": 8}). Changes live in memory until Flush(), which replaces the file
@@ -16,7 +24,8 @@ namespace engine {
 //
 // A file that cannot be read whole is renamed aside to "<file>.corrupt-<UTC time>" and never
 // touched again; the keys in it that are still valid integers are kept, every other key logs one
-// warning and reads as absent, and the game starts.
+// warning and reads as absent, and the game starts. Only a regular file is ever set aside or
+// replaced; a symbolic link is followed, and its target is the file read and replaced.
 class SettingsStore {
  public:
   // Settings files are a few bytes; anything bigger is not ours.
@@ -24,7 +33,8 @@ class SettingsStore {
 
   // In memory only: reads nothing, Flush() writes nothing.
   SettingsStore();
-  // Reads `path` now (a missing file is an empty store). `ops` must outlive the store.
+  // Reads `path` now (a missing file is an empty store). `ops` must outlive the store. Throws
+  // SettingsError, having touched nothing, when the path is not a regular file.
   explicit SettingsStore(std::string path, FileOps& ops = FileOps::Posix());
 
   SettingsStore(const SettingsStore&) = delete;
@@ -51,6 +61,7 @@ class SettingsStore {
   // one (or, if only the final folder sync failed, the new one).
   bool Flush();
 
+  // The file read and written: the given path, or the target of the link at it.
   const std::string& path() const { return path_; }
   bool dirty() const { return dirty_; }
   // Where a broken file was kept aside at load; empty when the file was fine or missing.

@@ -61,9 +61,12 @@ MeshData Shard() {
   MeshData m;
   auto tri = [&m](glm::vec3 a, glm::vec3 b, glm::vec3 c) {
     const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
-    const auto base = static_cast<uint32_t>(m.vertices.size());
-    m.vertices.insert(m.vertices.end(), {{a, n}, {b, n}, {c, n}});
-    m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+    // One push per element: GCC 12 at -O3 flags a range insert here with a false
+    // stringop-overflow.
+    for (const glm::vec3& corner : {a, b, c}) {
+      m.vertices.push_back({corner, n});
+      m.indices.push_back(static_cast<uint32_t>(m.vertices.size() - 1));
+    }
   };
   tri(top - depth, right - depth, left - depth);
   tri(top + depth, left + depth, right + depth);

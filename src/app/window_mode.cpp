@@ -2,42 +2,94 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
-#include "app/autoplayer.h"
-#include "app/duel_state.h"
-#include "app/headless.h"
+#include "app/run_loop.h"
 #include "app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/platform/analytics.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
-#include "engine/platform/settings_store.h"
-#include "engine/platform/touch_script.h"
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/gl/png_file.h"
 #include "engine/render/gl/renderer.h"
-#include "engine/scene/scene_runner.h"
 
 namespace app {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// SDL, the window and its renderer, for as long as this lives.
+class Display {
+ public:
+  // The open display, or nullptr with the reason on stderr.
+  static std::unique_ptr<Display> Open(const Options& o) {
+    // Touches stay touches: no mouse events made up from them, nor the other way round.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+      std::fprintf(stderr, "spinduel: cannot start SDL: %s\n", SDL_GetError());
+      return nullptr;
+    }
+    std::unique_ptr<Display> display(new Display);
+    try {
+      display->window_ =
+          std::make_unique<engine::GlWindow>("Spin Duel", o.windowWidth, o.windowHeight);
+      display->renderer_ = std::make_unique<engine::Renderer>(AssetDir(), SPINDUEL_FONT_FILE);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "spinduel: %s\n", e.what());
+      return nullptr;
+    }
+    // Without a display SDL falls back to drawing off screen: fine for a screenshot or a timed
+    // run, but an endless game nobody can see or stop is not what the player asked for.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && o.screenshot.empty() && !o.frames &&
+        !o.seconds) {
+      std::fprintf(stderr,
+                   "spinduel: no display to open a window on (set DISPLAY, or run with "
+                   "--headless)\n");
+      return nullptr;
+    }
+    const glm::ivec2 drawable = display->window_->DrawableSize();
+    engine::Screen::SetSize(drawable.x, drawable.y);
+    return display;
+  }
 
-std::string AssetDir() {
-  const char* assets = std::getenv("SPINDUEL_ASSETS");
-  return assets && *assets ? assets : SPINDUEL_ASSET_DIR;
-}
+  ~Display() {
+    renderer_.reset();
+    window_.reset();
+    SDL_Quit();
+  }
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  const engine::GlWindow& window() const { return *window_; }
+
+  // Draws the scene and shows it; with a path, also writes the frame to PNG (false when that
+  // fails).
+  bool Draw(engine::Scene& scene, const std::string& screenshot) {
+    const glm::ivec2 drawable = window_->DrawableSize();
+    renderer_->Render(scene, drawable);
+    bool ok = true;
+    if (!screenshot.empty() &&
+        !engine::WritePng(screenshot, drawable.x, drawable.y, renderer_->ReadPixels(drawable))) {
+      std::fprintf(stderr, "spinduel: cannot write %s\n", screenshot.c_str());
+      ok = false;
+    }
+    window_->Swap();
+    return ok;
+  }
+
+ private:
+  Display() = default;
+  std::unique_ptr<engine::GlWindow> window_;
+  std::unique_ptr<engine::Renderer> renderer_;
+};
 
 // Turns SDL's events into the platform's pointer and key events. Mouse button 1 is pointer 0;
 // each finger gets the smallest free id from 1 up for as long as it touches.
@@ -180,118 +232,47 @@ int RunWindow(const Options& o) {
   const std::unique_ptr<Services> services = Services::Open(o);
   if (!services)
     return 2;
-
-  // Touches stay touches: no mouse events made up from them, nor the other way round.
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-    std::fprintf(stderr, "spinduel: cannot start SDL: %s\n", SDL_GetError());
+  std::unique_ptr<Display> display = Display::Open(o);
+  if (!display)
     return 1;
-  }
-  std::unique_ptr<engine::GlWindow> window;
-  std::unique_ptr<engine::Renderer> renderer;
-  try {
-    window = std::make_unique<engine::GlWindow>("Spin Duel", o.windowWidth, o.windowHeight);
-    renderer = std::make_unique<engine::Renderer>(AssetDir(), SPINDUEL_FONT_FILE);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "spinduel: %s\n", e.what());
-    renderer.reset();
-    window.reset();
-    SDL_Quit();
-    return 1;
-  }
-  // Without a display SDL falls back to drawing off screen: fine for a screenshot or a timed run,
-  // but an endless game nobody can see or stop is not what the player asked for.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if ((driver == "offscreen" || driver == "dummy") && o.screenshot.empty() && !o.frames &&
-      !o.seconds) {
-    std::fprintf(stderr,
-                 "spinduel: no display to open a window on (set DISPLAY, or run with "
-                 "--headless)\n");
-    renderer.reset();
-    window.reset();
-    SDL_Quit();
-    return 1;
-  }
-  glm::ivec2 drawable = window->DrawableSize();
-  engine::Screen::SetSize(drawable.x, drawable.y);
-
-  engine::SettingsStore& settings = services->settings;
+  EventPump pump(display->window());
   engine::Haptics& haptics = services->haptics;
-  EventPump pump(*window);
   haptics.SetBackend([&pump](engine::HapticPreset p) { pump.Rumble(p); });
 
   int status = 0;
   std::unique_ptr<engine::SceneRunner> runner = StartScene(o);
-  if (!runner)
+  RunConfig config;
+  if (!runner || !LoadTouches(o, config) || !OpenTrace(o, config)) {
     status = 2;
-
-  std::optional<engine::TouchScript> touches;
-  if (runner && !o.input.empty()) {
-    try {
-      touches = engine::TouchScript::Load(o.input);
-    } catch (const engine::TouchScriptError& e) {
-      std::fprintf(stderr, "spinduel: %s\n", e.what());
-      status = 2;
-      runner.reset();
-    }
-  }
-  std::unique_ptr<Autoplayer> autoplayer;
-  if (o.autoplay)
-    autoplayer = std::make_unique<Autoplayer>();
-  // A screenshot is of a given frame, so it runs on the virtual clock, unpaced, like headless.
-  const bool virtualClock = !o.screenshot.empty();
-  const bool openEnded = !o.untilFinished && !o.seconds;
-  const long frameLimit = o.frames ? *o.frames : (virtualClock && openEnded ? 1 : -1);
-  long frames = 0;
-  auto done = [&] {
-    return (frameLimit >= 0 && frames >= frameLimit) ||
-           (o.seconds && engine::Time::Now() >= *o.seconds - 1e-9) ||
-           (o.untilFinished && DuelFinishShown(runner->scene()));
-  };
-  auto last = Clock::now();
-  auto deadline = last;
-  while (runner && !done() && pump.Poll()) {
-    const int fps = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
-    const auto now = Clock::now();
-    const float real = std::chrono::duration<float>(now - last).count();
-    last = now;
-    if (autoplayer)
-      autoplayer->BeforeFrame(runner->scene());
-    runner->Frame(virtualClock || frames == 0 ? 1.0f / static_cast<float>(fps) : real, [&] {
-      if (touches)
-        touches->QueueDue(engine::Time::Now());
-    });
-    ++frames;
-
-    drawable = window->DrawableSize();
-    renderer->Render(runner->scene(), drawable);
-    // The back buffer is gone after the swap, so the last frame is read before it.
-    if (virtualClock && done() &&
-        !engine::WritePng(o.screenshot, drawable.x, drawable.y, renderer->ReadPixels(drawable))) {
-      std::fprintf(stderr, "spinduel: cannot write %s\n", o.screenshot.c_str());
-      status = 1;
-    }
-    window->Swap();
-    if (!virtualClock) {
-      // Pace to the target: sleep to the next tick, and never try to catch up after a stall.
-      deadline += std::chrono::microseconds(1000000 / fps);
-      const auto after = Clock::now();
-      if (deadline < after)
-        deadline = after;
-      else
-        std::this_thread::sleep_until(deadline);
+  } else {
+    // A screenshot is of a given frame, so it runs on the virtual clock, unpaced, like headless.
+    const bool screenshot = !o.screenshot.empty();
+    const bool openEnded = !o.untilFinished && !o.seconds;
+    config.frames =
+        o.frames ? o.frames : (screenshot && openEnded ? std::optional(1L) : std::nullopt);
+    config.seconds = o.seconds;
+    config.untilFinished = o.untilFinished;
+    config.realClock = !screenshot;
+    config.autoplay = o.autoplay;
+    config.beforeFrame = [&pump] { return pump.Poll(); };
+    config.afterFrame = [&](RunLoop& loop) {
+      // The back buffer is gone after the swap, so the last frame is read before it.
+      if (!display->Draw(loop.scene(), screenshot && loop.Done() ? o.screenshot : ""))
+        status = 1;
+      return true;
+    };
+    RunLoop loop(*runner, std::move(config));
+    loop.Run();
+    if (loop.trace() && !loop.trace()->Finish()) {
+      std::fprintf(stderr, "spinduel: cannot write %s\n", o.trace.c_str());
+      status = status ? status : 1;
     }
   }
 
-  if (!settings.Flush())
+  if (!services->settings.Flush())
     status = status ? status : 1;
   runner.reset();
   haptics.SetBackend({});
-  renderer.reset();
-  window.reset();
-  SDL_Quit();
   return status;
 }
 

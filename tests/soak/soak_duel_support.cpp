@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/duel_state.h"
+#include "app/run_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -163,16 +164,19 @@ SoakDuelResult PlaySoakDuel(const std::string& scenePath, uint64_t seed, const s
     return out;
   }
 
-  while (engine::Time::Now() < capSeconds - 1e-9 && !app::DuelFinishShown(runner->scene())) {
-    const int fps = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
-    try {
-      TrapInvalid trap;
-      runner->Frame(1.0f / static_cast<float>(fps),
-                    [&] { touches->QueueDue(engine::Time::Now()); });
-    } catch (const std::exception& e) {
-      fail(std::string("frame threw: ") + e.what());
-      return out;
-    }
+  // The program's own loop, each frame checked after it ran.
+  app::RunConfig config;
+  config.seconds = capSeconds;
+  config.untilFinished = true;
+  config.touches = std::move(touches);
+  std::optional<TrapInvalid> trap;
+  config.beforeFrame = [&] {
+    trap.emplace();
+    return true;
+  };
+  bool broken = false;
+  config.afterFrame = [&](app::RunLoop& loop) {
+    trap.reset();
     ++out.frames;
     out.time = engine::Time::Now();
     services.haptics().Take();
@@ -180,12 +184,25 @@ SoakDuelResult PlaySoakDuel(const std::string& scenePath, uint64_t seed, const s
       if (line.level == engine::LogLevel::Error)
         checker.Fail("error logged: " + line.text);
     }
-    const app::DuelSnapshot s = app::SnapshotDuel(runner->scene());
-    if (!checker.AfterFrame(s, out.time) || !checker.CheckFinite(runner->scene())) {
-      fail(checker.failure());
-      return out;
+    const app::DuelSnapshot s = app::SnapshotDuel(loop.scene());
+    if (!checker.AfterFrame(s, out.time) || !checker.CheckFinite(loop.scene())) {
+      broken = true;
+      return false;
     }
     out.result = s.finished ? (s.won ? "won" : "lost") : "none";
+    return true;
+  };
+  app::RunLoop loop(*runner, std::move(config));
+  try {
+    loop.Run();
+  } catch (const std::exception& e) {
+    trap.reset();
+    fail(std::string("frame threw: ") + e.what());
+    return out;
+  }
+  if (broken) {
+    fail(checker.failure());
+    return out;
   }
   if (!checker.AtEnd(app::SnapshotDuel(runner->scene()), out.time))
     fail(checker.failure());

@@ -1,0 +1,121 @@
+#include "app/run_loop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "app/duel_state.h"
+#include "engine/core/time.h"
+#include "game/game_types.h"
+
+namespace app {
+
+std::string AssetDir() {
+  const char* assets = std::getenv("SPINDUEL_ASSETS");
+  return assets && *assets ? assets : SPINDUEL_ASSET_DIR;
+}
+
+std::string DefaultScenePath() {
+  return AssetDir() + "/scenes/duel.json";
+}
+
+std::unique_ptr<engine::SceneRunner> StartScene(const Options& o) {
+  Mirthwell::RegisterGameTypes();
+  try {
+    return std::make_unique<engine::SceneRunner>(o.scene.empty() ? DefaultScenePath() : o.scene,
+                                                 o.overrides);
+  } catch (const engine::SceneError& e) {
+    std::fprintf(stderr, "spinduel: %s\n", e.what());
+    return nullptr;
+  }
+}
+
+bool LoadTouches(const Options& o, RunConfig& config) {
+  if (o.input.empty())
+    return true;
+  try {
+    config.touches = engine::TouchScript::Load(o.input);
+  } catch (const engine::TouchScriptError& e) {
+    std::fprintf(stderr, "spinduel: %s\n", e.what());
+    return false;
+  }
+  return true;
+}
+
+bool OpenTrace(const Options& o, RunConfig& config) {
+  if (o.trace.empty())
+    return true;
+  try {
+    config.trace = std::make_unique<TraceWriter>(o.trace);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "spinduel: %s\n", e.what());
+    return false;
+  }
+  return true;
+}
+
+RunLoop::RunLoop(engine::SceneRunner& runner, RunConfig config)
+    : runner_(runner), config_(std::move(config)) {
+  if (config_.autoplay)
+    autoplayer_ = std::make_unique<Autoplayer>();
+}
+
+bool RunLoop::Done() const {
+  return (config_.frames && frames_ >= *config_.frames) ||
+         (config_.seconds && engine::Time::Now() >= *config_.seconds - 1e-9) ||
+         (config_.untilFinished && DuelFinishShown(runner_.scene()));
+}
+
+long RunLoop::Run() {
+  last_ = deadline_ = Clock::now();
+  while (!Done()) {
+    if (config_.beforeFrame && !config_.beforeFrame())
+      break;
+    const int fps = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
+    const float step = FrameStep(fps);
+    if (autoplayer_)
+      autoplayer_->BeforeFrame(runner_.scene());
+    runner_.Frame(step, [this] {
+      if (config_.touches)
+        config_.touches->QueueDue(engine::Time::Now());
+    });
+    ++frames_;
+    if (config_.trace)
+      config_.trace->Record(frames_, runner_.scene());
+    if (config_.afterFrame && !config_.afterFrame(*this))
+      break;
+    if (config_.realClock)
+      Pace(fps);
+  }
+  return frames_;
+}
+
+float RunLoop::FrameStep(int fps) {
+  const float tick = 1.0f / static_cast<float>(fps);
+  if (!config_.realClock)
+    return tick;
+  const auto now = Clock::now();
+  const float real = std::chrono::duration<float>(now - last_).count();
+  last_ = now;
+  return frames_ == 0 ? tick : real;
+}
+
+void RunLoop::Pace(int fps) {
+  // Sleep to the next tick, and never try to catch up after a stall.
+  deadline_ += std::chrono::microseconds(1000000 / fps);
+  const auto after = Clock::now();
+  if (deadline_ < after)
+    deadline_ = after;
+  else
+    std::this_thread::sleep_until(deadline_);
+}
+
+engine::Json RunLoop::Summary(int levelBefore, int levelAfter) const {
+  const DuelSummary summary = SummarizeDuel(runner_.scene());
+  return {{"frames", frames_},         {"time", engine::Time::Now()}, {"result", summary.result},
+          {"player", summary.player},  {"bot", summary.bot},          {"level_before", levelBefore},
+          {"level_after", levelAfter}, {"duels", runner_.loads()}};
+}
+
+}  // namespace app

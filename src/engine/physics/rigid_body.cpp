@@ -4,8 +4,13 @@
 
 #include "engine/core/scene.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/physics_world_impl.h"
 
 namespace engine {
+
+bool RigidBody::IsSleeping() const {
+  return state_ && state_->inBullet && !state_->body->isActive();
+}
 
 void RigidBody::SetVelocity(glm::vec3 v) {
   velocity_ = v;

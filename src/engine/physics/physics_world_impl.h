@@ -1,0 +1,149 @@
+#pragma once
+
+// The world's inner state, shared by the files of the world: the world itself, collider
+// placement, body sync, the sweep and contact tracking. Nothing outside engine/physics includes it.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/handle.h"
+#include "engine/physics/bullet_math.h"
+#include "engine/physics/contact.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine {
+
+// What a Bullet collision object stands for (its user index); the user pointer is the state.
+enum ObjectKind { kBodyObject = 1, kColliderObject = 2 };
+
+struct ColliderState;
+
+struct BodyState {
+  RigidBody* component = nullptr;
+  int depth = 0;  // in the hierarchy: parents are written back before their children
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<std::unique_ptr<btCollisionShape>> partShapes;
+  std::vector<ColliderState*> parts;  // by compound child index
+  std::unique_ptr<btRigidBody> body;
+  float sweepThreshold = 0;
+  bool shapeDirty = true;
+  bool inBullet = false;
+  uint64_t poseVersion = 0;  // transform version after the world last wrote or read it
+  glm::vec3 lockPosition{0.0f};
+  glm::quat lockRotation{1, 0, 0, 0};
+  btVector3 startVelocity{0, 0, 0};
+  // Settings as last given to Bullet.
+  bool applied = false;
+  float mass = 0;
+  bool kinematic = false;
+  bool gravityOn = false;
+  glm::vec3 gravity{0.0f};
+  float drag = -1, angularDrag = -1, dt = -1;
+  RigidbodyConstraints constraints = RigidbodyConstraints::None;
+};
+
+struct ColliderState {
+  enum class Kind { Unplaced, Part, Static, Trigger };
+  Collider* component = nullptr;
+  Kind kind = Kind::Unplaced;
+  BodyState* body = nullptr;  // for parts, and for triggers that move with a body
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
+  uint64_t poseVersion = 0;
+  glm::vec3 scale{1.0f};
+};
+
+// The collider a Bullet object (and, for a compound, its child) stands for; null for none.
+Collider* ColliderOf(const btCollisionObject* object, int childIndex);
+// Bullet's callback for each new contact point: combines the pair's materials.
+bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int indexA,
+                      const btCollisionObjectWrapper* b, int, int indexB);
+glm::vec3 ColliderWorldCenter(const Collider& c);
+btTransform ColliderWorldPose(const Collider& c);
+
+struct PairKey {
+  uint64_t a, b;
+  friend bool operator<(const PairKey& x, const PairKey& y) {
+    return x.a != y.a ? x.a < y.a : x.b < y.b;
+  }
+  friend bool operator==(const PairKey& x, const PairKey& y) { return x.a == y.a && x.b == y.b; }
+};
+
+struct Touch {
+  PairKey key;
+  Collider* a;
+  Collider* b;
+  const BodyState* bodyA;
+  const BodyState* bodyB;
+  std::vector<ContactPoint> pointsOnA;  // as seen by a
+};
+
+struct Report {
+  Handle<Collider> self, other;
+  bool trigger;
+  Contact contact;  // for contacts
+};
+
+struct PhysicsWorld::Impl {
+  Impl() { gContactAddedCallback = CombineMaterials; }
+  ~Impl() {
+    for (auto& c : colliders) {
+      if (c->object)
+        world.removeCollisionObject(c->object.get());
+    }
+    for (auto& b : bodies) {
+      if (b->inBullet)
+        world.removeRigidBody(b->body.get());
+    }
+  }
+
+  BodyState* FindBody(const Collider& c) const;
+  void Unplace(ColliderState& cs);
+  void Place(ColliderState& cs, BodyState* body);
+  void Reconcile();
+  void RebuildShape(BodyState& bs);
+  void ApplySettings(BodyState& bs, const glm::vec3& gravity, float dt);
+  void PushState(BodyState& bs);
+  void Sweep(BodyState& bs, float dt);
+  void SyncObject(ColliderState& cs);
+  void WriteBack(BodyState& bs);
+  void GatherReports();
+  void Dispatch();
+
+  // Bullet's default pools hold thousands of pairs and take most of a scene load to set up; a
+  // duel has a few dozen bodies, and a full pool falls back to the heap anyway.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration configuration{PoolSizes()};
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+  std::vector<std::unique_ptr<BodyState>> bodies;
+  std::vector<std::unique_ptr<ColliderState>> colliders;
+  bool placementDirty = false;
+  bool orderDirty = false;
+  struct Touching {
+    PairKey key;
+    int missed;  // steps in a row without a touching point
+    friend bool operator<(const Touching& x, const Touching& y) { return x.key < y.key; }
+  };
+  bool WasTouching(const PairKey& key) const {
+    return std::binary_search(touching.begin(), touching.end(), Touching{key, 0});
+  }
+  std::vector<Touching> touching;  // sorted by key; pairs touching after the last step
+  std::vector<Touch> current;
+  std::vector<Report> reports;
+};
+
+}  // namespace engine

@@ -18,5 +18,9 @@ int main(int argc, char** argv) {
     std::fputs(app::UsageText(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("spinduel %s\n", SPINDUEL_VERSION);
+    return 0;
+  }
   return options.headless ? app::RunHeadless(options) : app::RunWindow(options);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace app {
 namespace {
@@ -68,14 +69,26 @@ const char* UsageText() {
          "  --set PATH:Type.field=VALUE\n"
          "                        override a scene field after loading (repeatable)\n"
          "  --dump FILE           at exit, write the scene as JSON\n"
-         "  --help                this text\n";
+         "  --version             print the version\n"
+         "  --help, -h            this text\n"
+         "Every option with a value also takes it as --name=VALUE.\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    // "--name=value" is the same as "--name value".
+    std::string a = args[i];
+    std::optional<std::string> inlineValue;
+    if (const std::size_t eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+      inlineValue = a.substr(eq + 1);
+      a.resize(eq);
+    }
+    bool valueTaken = false;
     auto value = [&]() -> const std::string& {
+      valueTaken = true;
+      if (inlineValue)
+        return *inlineValue;
       if (i + 1 >= args.size())
         throw UsageError(a + ": needs a value");
       return args[++i];
@@ -125,9 +138,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.dump = value();
     } else if (a == "--screenshot") {
       o.screenshot = value();
+    } else if (a == "--version") {
+      o.version = true;
     } else {
-      throw UsageError("unknown option \"" + a + "\" (see --help)");
+      throw UsageError("unknown option \"" + args[i] + "\" (see --help)");
     }
+    if (inlineValue && !valueTaken)
+      throw UsageError(a + ": takes no value, got \"" + *inlineValue + "\"");
   }
   return o;
 }

@@ -17,6 +17,7 @@ class UsageError : public std::runtime_error {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   std::string scene;  // empty: the bundled duel
   uint64_t seed = 1;

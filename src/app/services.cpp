@@ -2,11 +2,15 @@
 
 #include <cstdio>
 
+#include "engine/core/log.h"
+
 namespace app {
 
 Services::Services(const Options& o)
     : settings(o.settings.empty() ? engine::SettingsStore::DefaultPath() : o.settings),
       analytics(o.analytics.empty() ? engine::Analytics::DefaultPath() : o.analytics) {
+  engine::Log::Info("app: Spin Duel " SPINDUEL_VERSION);
+  analytics.SetVersion(SPINDUEL_VERSION);
   engine::SettingsStore::SetCurrent(&settings);
   engine::Analytics::SetCurrent(&analytics);
   engine::Haptics::SetCurrent(&haptics);

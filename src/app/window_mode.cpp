@@ -114,6 +114,9 @@ class EventPump {
           else
             engine::Input::QueueKey(SDL_GetKeyName(e.key.keysym.sym));
           break;
+        case SDL_KEYUP:
+          engine::Input::QueueKeyUp(SDL_GetKeyName(e.key.keysym.sym));
+          break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {

@@ -131,4 +131,20 @@ TEST_F(HeadlessInputTest, DuelMenuTogglesVibrationsWithATapOnTheToggleAtAnyScree
   }
 }
 
+TEST_F(HeadlessInputTest, SpaceAndEnterTapLikeAPressAtTheMiddleOfTheScreen) {
+  // The first tap starts the duel and launches; Space and Enter held together are one press.
+  struct Case {
+    std::string script;
+    int launches;
+  };
+  for (const Case& c : {Case{"0.2 key Space\n", 1}, Case{"0.2 key Return\n", 1},
+                        Case{"0.2 key Space\n1.2 key Return\n", 2}, Case{"0.2 key A\n", 0}}) {
+    fs::remove(dir / "settings.json");
+    const ProgramRun run = Spinduel(c.script, {"--seconds", "1.5"}, "assets/scenes/duel.json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto summary = nlohmann::json::parse(run.out);
+    EXPECT_EQ(summary["player"]["launches"], c.launches) << c.script;
+  }
+}
+
 }  // namespace

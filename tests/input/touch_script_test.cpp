@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/scene.h"
 #include "engine/platform/input.h"
+#include "engine/platform/screen.h"
 #include "engine/platform/touch_script.h"
 
 namespace {
@@ -81,8 +83,7 @@ TEST(TouchScriptTest, MalformedLinesNameTheFileAndLine) {
 TEST(TouchScriptTest, EventsGoOutInTheFirstFrameThatReachesTheirTime) {
   engine::Input::Reset();
   engine::Scene scene;
-  TouchScript s =
-      TouchScript::Parse("0 down 1 1\n0.05 drag 2 2\n0.05 key Space\n0.1 up 3 3\n", "t");
+  TouchScript s = TouchScript::Parse("0 down 1 1\n0.05 drag 2 2\n0.05 key A\n0.1 up 3 3\n", "t");
   // Frame times as the scene adds them up in single precision.
   const float dt = 1.0f / 60.0f;
   double now = 0;
@@ -92,11 +93,49 @@ TEST(TouchScriptTest, EventsGoOutInTheFirstFrameThatReachesTheirTime) {
     s.QueueDue(now);
     engine::DeliverPlatformInput(scene);
     counts.push_back(engine::Input::PointerEventsThisFrame().size() +
-                     (engine::Input::KeyPressedThisFrame("Space") ? 1 : 0));
+                     (engine::Input::KeyPressedThisFrame("A") ? 1 : 0));
   }
   // 0 is due in frame 1, 0.05 in frame 3, 0.1 in frame 6 (single-precision steps run a hair long).
   EXPECT_EQ(counts, (std::vector<std::size_t>{1, 0, 2, 0, 0, 1, 0}));
   EXPECT_TRUE(s.Finished());
+  engine::Input::Reset();
+}
+
+TEST(TouchScriptTest, SpaceAndEnterPressThePointerAtTheMiddleOfTheScreen) {
+  engine::Input::Reset();
+  engine::Screen::SetSize(1080, 1920);
+  engine::Scene scene;
+  using Kind = PointerEvent::Kind;
+  struct Step {
+    const char* key;
+    bool down;
+    std::vector<Kind> events;
+    bool held;
+  };
+  // Space and Enter held together are one press, let go with the last of them.
+  const Step steps[] = {{"Space", true, {Kind::Down}, true},
+                        {"Return", true, {}, true},
+                        {"Space", false, {}, true},
+                        {"Return", false, {Kind::Up}, false},
+                        {"Keypad Enter", true, {Kind::Down}, true},
+                        {"A", true, {}, true},
+                        {"Keypad Enter", false, {Kind::Up}, false},
+                        {"A", false, {}, false}};
+  for (const Step& step : steps) {
+    if (step.down)
+      engine::Input::QueueKey(step.key);
+    else
+      engine::Input::QueueKeyUp(step.key);
+    engine::DeliverPlatformInput(scene);
+    std::vector<Kind> kinds;
+    for (const PointerEvent& e : engine::Input::PointerEventsThisFrame()) {
+      kinds.push_back(e.kind);
+      EXPECT_EQ(e.pointerId, engine::Input::kKeyTapPointerId);
+      EXPECT_EQ(e.position, glm::vec2(540, 960));
+    }
+    EXPECT_EQ(kinds, step.events) << step.key << (step.down ? " down" : " up");
+    EXPECT_EQ(engine::Input::PointerHeld(), step.held) << step.key;
+  }
   engine::Input::Reset();
 }
 

@@ -27,6 +27,7 @@ TEST(Analytics, ReportsAreAppendedAsJsonLinesAndReadBack) {
     ASSERT_TRUE(earlier.LevelStarted("1"));
   }
   Analytics analytics(path);
+  analytics.SetVersion("0.2.0");
   ASSERT_TRUE(analytics.LevelStarted("7"));
   ASSERT_TRUE(analytics.LevelFinished(true, 0, "7"));
 
@@ -47,6 +48,10 @@ TEST(Analytics, ReportsAreAppendedAsJsonLinesAndReadBack) {
   EXPECT_EQ(file.skippedLines, 0);
   ASSERT_EQ(file.reports.size(), 3u);
   EXPECT_EQ(file.reports[0].level, "1");
+  // Reports from before the version was set carry none; later ones carry it.
+  EXPECT_EQ(file.reports[0].version, "");
+  EXPECT_EQ(sent[0].version, "0.2.0");
+  EXPECT_NE(ReadText(path).find(R"("version":"0.2.0")"), std::string::npos);
   EXPECT_EQ(file.reports[1], sent[0]);
   EXPECT_EQ(file.reports[2], sent[1]);
   // The trace takes each report once.
@@ -92,6 +97,7 @@ TEST(Analytics, DamagedLinesAreNotReports) {
       "[1, 2]",
       R"({"time":"t","session":"s","kind":"level_started"})",
       R"({"time":"t","session":"s","kind":"level_started","level":7})",
+      R"({"time":"t","session":"s","version":2,"kind":"level_started","level":"7"})",
       R"({"time":"t","session":"s","kind":"level_lost","level":"7"})",
       R"({"time":"t","session":"s","kind":"level_finished","level":"7"})",
       R"({"time":"t","session":"s","kind":"level_finished","level":"7","completed":1,"score":0})",

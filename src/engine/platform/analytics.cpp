@@ -118,6 +118,7 @@ std::vector<AnalyticsReport> Analytics::Take() {
 bool Analytics::Send(AnalyticsReport report) {
   report.time = UtcNow();
   report.session = SessionId();
+  report.version = version_;
   Log::Debug("analytics: " + ToJsonLine(report));
   sent_.push_back(std::move(report));
   if (path_.empty())
@@ -174,6 +175,8 @@ std::string Analytics::ToJsonLine(const AnalyticsReport& report) {
   nlohmann::ordered_json line;
   line["time"] = report.time;
   line["session"] = report.session;
+  if (!report.version.empty())
+    line["version"] = report.version;
   line["kind"] = report.kind;
   line["level"] = report.level;
   if (report.completed)
@@ -199,6 +202,9 @@ std::optional<AnalyticsReport> Analytics::FromJsonLine(std::string_view text) {
       !stringField("kind", report.kind) || !stringField("level", report.level)) {
     return std::nullopt;
   }
+  // Reports written before versions were stamped have none.
+  if (line.contains("version") && !stringField("version", report.version))
+    return std::nullopt;
   if (report.kind == kLevelFinished) {
     const auto completed = line.find("completed");
     const auto score = line.find("score");

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -11,6 +12,7 @@ namespace engine {
 struct AnalyticsReport {
   std::string time;               // UTC, ISO 8601 with milliseconds: "2025-03-01T14:05:09.123Z"
   std::string session;            // random id of the process run that sent it, 32 hex digits
+  std::string version;            // the game's version; empty (and not written) when not set
   std::string kind;               // "level_started" or "level_finished"
   std::string level;              // the level number as decimal text
   std::optional<bool> completed;  // level_finished only
@@ -20,8 +22,9 @@ struct AnalyticsReport {
 };
 
 // Level start and finish reports, appended as JSON lines to a file:
-//   {"time":"…","session":"…","kind":"level_started","level":"7"}
-//   {"time":"…","session":"…","kind":"level_finished","level":"7","completed":true,"score":0}
+//   {"time":"…","session":"…","version":"0.2.0","kind":"level_started","level":"7"}
+//   {"time":"…","session":"…","version":"0.2.0","kind":"level_finished","level":"7",
+//    "completed":true,"score":0}
 // Each line goes out in one write() on a file opened for appending, so a crash leaves at most
 // a cut-off last line, which ReadAnalytics skips.
 class Analytics {
@@ -61,6 +64,8 @@ class Analytics {
   std::vector<AnalyticsReport> Take();
 
   const std::string& path() const { return path_; }
+  // Stamped on every report from now on, so that figures can be told apart by release.
+  void SetVersion(std::string version) { version_ = std::move(version); }
 
   // One JSON line, without the newline.
   static std::string ToJsonLine(const AnalyticsReport& report);
@@ -72,6 +77,7 @@ class Analytics {
   bool Append(const std::string& line);
 
   std::string path_;
+  std::string version_;
   std::vector<AnalyticsReport> sent_;
   std::size_t taken_ = 0;
 };

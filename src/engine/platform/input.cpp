@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/platform/screen.h"
+
 namespace engine {
 namespace {
 
@@ -10,6 +12,7 @@ struct State {
   std::vector<PointerEvent> thisFrame;
   std::vector<std::string> queuedKeys;
   std::vector<std::string> keysThisFrame;
+  int tapKeysHeld = 0;
   int primary = -1;  // id of the primary pointer while it is held
   bool held = false;
   bool pressed = false;
@@ -41,13 +44,35 @@ void Poll(State& s, const PointerEvent& e) {
   }
 }
 
+bool IsTapKey(const std::string& name) {
+  return name == "Space" || name == "Return" || name == "Keypad Enter";
+}
+
+void QueueKeyTap(PointerEvent::Kind kind) {
+  PointerEvent e;
+  e.kind = kind;
+  e.pointerId = Input::kKeyTapPointerId;
+  e.position =
+      glm::vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) * 0.5f;
+  Input::QueuePointer(e);
+}
+
 }  // namespace
 
 void Input::QueuePointer(const PointerEvent& event) {
   S().queued.push_back(event);
 }
 void Input::QueueKey(const std::string& name) {
-  S().queuedKeys.push_back(name);
+  State& s = S();
+  s.queuedKeys.push_back(name);
+  // Space and Enter held together are one press.
+  if (IsTapKey(name) && s.tapKeysHeld++ == 0)
+    QueueKeyTap(PointerEvent::Kind::Down);
+}
+void Input::QueueKeyUp(const std::string& name) {
+  State& s = S();
+  if (IsTapKey(name) && s.tapKeysHeld > 0 && --s.tapKeysHeld == 0)
+    QueueKeyTap(PointerEvent::Kind::Up);
 }
 bool Input::PointerHeld() {
   return S().held;

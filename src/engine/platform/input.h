@@ -22,8 +22,14 @@ struct PointerEvent {
 // the UI and updates the polled state.
 class Input {
  public:
+  // Space and Enter ("Space", "Return", "Keypad Enter") also tap for a keyboard player: while one
+  // is held, this pointer is down at the middle of the screen, taking the path of any press.
+  static constexpr int kKeyTapPointerId = 1000;
+
   static void QueuePointer(const PointerEvent& event);
+  // A key went down; QueueKeyUp when it is let go (only the tapping keys need it).
   static void QueueKey(const std::string& name);
+  static void QueueKeyUp(const std::string& name);
 
   // Polled state of the primary pointer and the keyboard, as of this frame. The primary pointer
   // is the one pressed while no other was held (the mouse, or the first finger down).

@@ -155,9 +155,10 @@ TouchScript TouchScript::Load(const std::string& path) {
 void TouchScript::QueueDue(double gameTime) {
   while (next_ < events_.size() && events_[next_].time <= gameTime + kTimeSlack) {
     const Event& e = events_[next_++];
-    if (e.isKey)
+    if (e.isKey) {
       Input::QueueKey(e.key);
-    else
+      Input::QueueKeyUp(e.key);
+    } else
       Input::QueuePointer(e.pointer);
   }
 }

@@ -19,7 +19,7 @@ class TouchScriptError : public std::runtime_error {
 // Scripted touches for headless runs, one event a line:
 //   TIME down|drag|up X Y [ID]    a pointer event (ID 0 when left out)
 //   TIME click X Y                a press and release at one point, in the same frame
-//   TIME key NAME                 a key press
+//   TIME key NAME                 a key pressed and let go (Space and Enter tap)
 // TIME is game time in seconds, never earlier than the line before; X Y are pixels from the
 // lower-left corner; '#' starts a comment. Each event goes out in the first frame whose game time
 // has reached its TIME, in file order.

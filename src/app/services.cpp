@@ -14,6 +14,9 @@ Services::Services(const Options& o)
   engine::SettingsStore::SetCurrent(&settings);
   engine::Analytics::SetCurrent(&analytics);
   engine::Haptics::SetCurrent(&haptics);
+  // Random pitch replays with the duel's seed, from a generator of the sound's own.
+  audio.Seed(o.seed);
+  engine::Audio::SetCurrent(&audio);
 }
 
 std::unique_ptr<Services> Services::Open(const Options& options) {
@@ -26,6 +29,7 @@ std::unique_ptr<Services> Services::Open(const Options& options) {
 }
 
 Services::~Services() {
+  engine::Audio::SetCurrent(nullptr);
   engine::Haptics::SetCurrent(nullptr);
   engine::Analytics::SetCurrent(nullptr);
   engine::SettingsStore::SetCurrent(nullptr);

@@ -3,14 +3,16 @@
 #include <memory>
 
 #include "app/options.h"
+#include "engine/audio/audio.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/settings_store.h"
 
 namespace app {
 
-// The player's settings, the analytics log and the haptics of one run, made current for the game
-// while this lives (the files of --settings and --analytics, or their defaults).
+// The player's settings, the analytics log, the haptics and the sound of one run, made current
+// for the game while this lives (the files of --settings and --analytics, or their defaults).
+// Sound opens no device here: window mode opens it, headless runs stay silent.
 class Services {
  public:
   explicit Services(const Options& options);
@@ -23,6 +25,7 @@ class Services {
   engine::SettingsStore settings;
   engine::Analytics analytics;
   engine::Haptics haptics;
+  engine::Audio audio;
 };
 
 }  // namespace app

@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 
 namespace app {
 
 // Writes one JSON line per frame: the duel's state, the panels shown, and the events, haptic
-// pulses and log lines of that frame. Tests and tools read this instead of parsing log text.
+// pulses, sounds and log lines of that frame. Tests and tools read this instead of parsing log
+// text.
 class TraceWriter {
  public:
   // Throws std::runtime_error when the file cannot be created.
@@ -28,6 +30,7 @@ class TraceWriter {
   std::ofstream out_;
   engine::LogCapture log_;
   std::vector<std::string> events_;
+  std::vector<engine::PlayedSound> sounds_;
 };
 
 }  // namespace app

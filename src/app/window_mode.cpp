@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -228,6 +229,12 @@ class EventPump {
 
 }  // namespace
 
+// The effects the build made from their recipes; SPINDUEL_SOUNDS points elsewhere.
+std::string SoundDir() {
+  const char* sounds = std::getenv("SPINDUEL_SOUNDS");
+  return sounds && *sounds ? sounds : SPINDUEL_SOUND_DIR;
+}
+
 int RunWindow(const Options& o) {
   engine::Log::SetPrintLevel(engine::LogLevel::Warning);
   engine::Random::Seed(o.seed);
@@ -238,6 +245,8 @@ int RunWindow(const Options& o) {
   std::unique_ptr<Display> display = Display::Open(o);
   if (!display)
     return 1;
+  // Without a device (a server, a machine without sound) this is one warning and a silent game.
+  services->audio.Open(SoundDir());
   EventPump pump(display->window());
   engine::Haptics& haptics = services->haptics;
   haptics.SetBackend([&pump](engine::HapticPreset p) { pump.Rumble(p); });

@@ -6,6 +6,7 @@
 
 #include "duel/player_controller.h"
 #include "game/level_manager.h"
+#include "presentation/sound_cue.h"
 #include "util/helpers.h"
 
 namespace {
@@ -73,6 +74,7 @@ void BotController::ShootForward() {
   }
   StepShootAngle(-d);
   LaunchAlongUp();
+  Mirthwell::PlaySoundCue(Mirthwell::SoundCue::BotLaunch, 1, rigidbody->position());
 }
 
 void BotController::OnHeadCollision(const engine::Contact& contact) {

@@ -13,6 +13,7 @@
 #include "engine/core/time.h"
 #include "game/game_event_system.h"
 #include "game/game_manager.h"
+#include "presentation/sound_cue.h"
 #include "util/helpers.h"
 
 namespace {
@@ -97,6 +98,7 @@ void Bottle::OnPhysicsStep() {
 }
 
 void Bottle::OnContact(const engine::Contact& contact) {
+  Knock(contact);
   if (!IsGameRunning() || contact.contacts.empty())
     return;
   const engine::Collider* own = contact.contacts.front().thisCollider;
@@ -106,6 +108,15 @@ void Bottle::OnContact(const engine::Contact& contact) {
     OnHeadCollision(contact);
   else if (own == bottom->collider.Get())
     OnBodyCollision(contact);
+}
+
+void Bottle::Knock(const engine::Contact& contact) const {
+  if (contact.contacts.empty() || !contact.otherCollider ||
+      contact.otherCollider->gameObject().GetComponent<BottleTrigger>())
+    return;
+  const engine::ContactPoint& p = contact.contacts.front();
+  const float speed = std::abs(glm::dot(contact.relativeVelocity, p.normal));
+  Mirthwell::PlaySoundCue(Mirthwell::SoundCue::Knock, Strength(speed), p.point);
 }
 
 void Bottle::ApplyDamage(int damage) {
@@ -134,6 +145,7 @@ void Bottle::Shatter() {
   brokenBottle->transform().SetRotation(turn * m_BrokenTurn);
   brokenBottle->SetActive(true);
   origBottle->SetActive(false);
+  Mirthwell::PlaySoundCue(Mirthwell::SoundCue::Shatter, 1, rigidbody->position());
   const glm::vec3 velocity = rigidbody->velocity();
   for (const auto& piece : m_Destructible) {
     if (!piece)
@@ -171,6 +183,7 @@ bool Bottle::HeadExchange(const engine::Contact& contact, Bottle* opponent, bool
   if (!opponent)
     return false;
   const float t = Strength(glm::length(contact.relativeVelocity));
+  Mirthwell::PlaySoundCue(Mirthwell::SoundCue::HeadHit, t, rigidbody->position());
   if (knockOn)
     opponent->rigidbody->SetVelocity(opponent->rigidbody->velocity() + rigidbody->velocity());
   DealDamage(*opponent, Helpers::RoundToInt(t * maxDamage), this);

@@ -95,6 +95,9 @@ class Bottle : public engine::Component {
   void DealDamage(Bottle& target, int damage, Bottle* striker);
   // Eases the relaxed shot angle back to 0.
   void RelaxShootAngle(float dt);
+  // A walls', floor's or ceiling's knock, by the speed into the surface, in every state of the
+  // game; contacts with the other bottle are the exchanges' to sound.
+  void Knock(const engine::Contact& contact) const;
   void StepShootAngle(float direction);
   glm::vec3 Up() const;
 

@@ -1,5 +1,7 @@
 #include "duel/player_controller.h"
 
+#include <algorithm>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "duel/bot_controller.h"
@@ -7,6 +9,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/haptics.h"
 #include "game/game_event_system.h"
+#include "presentation/sound_cue.h"
 #include "util/helpers.h"
 
 using Mirthwell::Input::CanvasInput;
@@ -35,6 +38,7 @@ void PlayerController::OnTapHoldControl(glm::vec2 touchPos, PointerState state) 
 void PlayerController::ShootForward() {
   engine::Log::Info("Shoot Forward");
   LaunchAlongUp();
+  Mirthwell::PlaySoundCue(Mirthwell::SoundCue::PlayerLaunch, 1, rigidbody->position());
   PlayCamera(camFAnim, "cftap");
   engine::Haptics::Current().Play(engine::HapticPreset::RigidImpact);
 }
@@ -78,6 +82,7 @@ void PlayerController::OnBodyCollision(const engine::Contact& contact) {
     return;
   const float a = Strength(glm::length(rigidbody->velocity()));
   const float b = Strength(glm::length(bot->rigidbody->velocity()));
+  Mirthwell::PlaySoundCue(Mirthwell::SoundCue::BodyBump, std::max(a, b), rigidbody->position());
   DealDamage(*bot, Helpers::RoundToInt(a * maxDamage), this);
   DealDamage(*this, Helpers::RoundToInt(b * maxDamage * selfBodyDamageRatio), bot);
 }

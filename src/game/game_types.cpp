@@ -15,6 +15,7 @@ void RegisterGameTypes() {
   RegisterDuelTypes(r);
   RegisterPresentationTypes(r);
   RegisterLookTypes(r);
+  RegisterSoundTypes(r);
 }
 
 }  // namespace Mirthwell

@@ -16,6 +16,8 @@ void RegisterDuelTypes(engine::Registry& registry);
 void RegisterPresentationTypes(engine::Registry& registry);
 // Themes, particle presets, coins and the motion components.
 void RegisterLookTypes(engine::Registry& registry);
+// The sound bank and the sound preference.
+void RegisterSoundTypes(engine::Registry& registry);
 namespace Input {
 void RegisterInputTypes(engine::Registry& registry);
 }

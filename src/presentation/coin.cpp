@@ -1,5 +1,7 @@
 #include "presentation/coin.h"
 
+#include "presentation/sound_cue.h"
+
 void Coin::OnTriggerEnter(engine::Collider& other) {
   if (!other.object().CompareTag("Player"))
     return;
@@ -9,4 +11,5 @@ void Coin::OnTriggerEnter(engine::Collider& other) {
     c->SetEnabled(false);
   if (engine::SceneObject* body = meshh.Get())
     body->SetActive(false);
+  Mirthwell::PlaySoundCue(Mirthwell::SoundCue::Coin, 1, transform().position());
 }

@@ -1,0 +1,127 @@
+#include "engine/audio/audio.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "engine/audio/audio_output.h"
+#include "engine/audio/wav_file.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+Audio* g_current = nullptr;
+}  // namespace
+
+Audio::Audio() {
+  played_.reserve(64);
+}
+
+Audio::~Audio() = default;
+
+Audio& Audio::Current() {
+  static Audio process;
+  return g_current != nullptr ? *g_current : process;
+}
+
+Audio* Audio::SetCurrent(Audio* audio) {
+  return std::exchange(g_current, audio);
+}
+
+bool Audio::Open(const std::string& soundDir) {
+  if (output_)
+    return true;
+  std::string error;
+  output_ = AudioOutput::Open(kVoices, error);
+  if (!output_) {
+    Log::Warning("audio: " + error + "; the game plays on without sound");
+    return false;
+  }
+  output_->SetMasterGain(masterGain_);
+
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(soundDir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() == ".wav" && it->is_regular_file(ec))
+      files.push_back(it->path());
+  }
+  if (files.empty()) {
+    Log::Warning("audio: no sounds in " + soundDir + "; the game plays on without sound");
+    return true;
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    try {
+      const unsigned buffer = output_->AddBuffer(LoadWav(file.string()));
+      if (buffer == 0)
+        Log::Warning("audio: the device refuses " + file.string());
+      clips_[static_cast<std::size_t>(Clip(file.stem().string()))].buffer = buffer;
+    } catch (const WavError& e) {
+      Log::Warning(std::string("audio: ") + e.what());
+    }
+  }
+  return true;
+}
+
+Audio::ClipId Audio::Clip(std::string_view name) {
+  for (std::size_t i = 0; i < clips_.size(); ++i) {
+    if (clips_[i].name == name)
+      return static_cast<ClipId>(i);
+  }
+  clips_.push_back({std::string(name), 0});
+  return static_cast<ClipId>(clips_.size() - 1);
+}
+
+bool Audio::HasSound(ClipId clip) const {
+  return clip >= 0 && static_cast<std::size_t>(clip) < clips_.size() &&
+         clips_[static_cast<std::size_t>(clip)].buffer != 0;
+}
+
+void Audio::Play(ClipId clip, float gain, float pitch, float pan, float pitchJitter) {
+  if (!enabled_ || clip < 0 || static_cast<std::size_t>(clip) >= clips_.size())
+    return;
+  if (pitchJitter > 0) {
+    const float unit = static_cast<float>(random_() - random_.min()) /
+                       static_cast<float>(random_.max() - random_.min());
+    pitch *= 1 + pitchJitter * (2 * unit - 1);
+  }
+  const ClipEntry& entry = clips_[static_cast<std::size_t>(clip)];
+  const double at = DeviceClock();
+  if (output_ && entry.buffer != 0)
+    output_->Play(entry.buffer, gain, pitch, pan);
+  if (recording_)
+    played_.push_back({entry.name, gain, pitch, pan, at});
+}
+
+void Audio::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (!enabled && output_)
+    output_->StopAll();
+}
+
+void Audio::SetMasterGain(float gain) {
+  masterGain_ = std::max(gain, 0.0f);
+  if (output_)
+    output_->SetMasterGain(masterGain_);
+}
+
+double Audio::DeviceClock() const {
+  return output_ ? output_->Clock() : -1;
+}
+
+void Audio::SetRecording(bool recording) {
+  recording_ = recording;
+  if (!recording)
+    played_.clear();
+}
+
+void Audio::TakePlayed(std::vector<PlayedSound>& out) {
+  out.clear();
+  out.swap(played_);
+  // The caller's old buffer becomes the next one, so steady recording allocates nothing.
+  played_.clear();
+}
+
+}  // namespace engine

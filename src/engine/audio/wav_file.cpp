@@ -1,0 +1,49 @@
+#include "engine/audio/wav_file.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace engine {
+
+PcmSound LoadWav(const std::string& path) {
+  SDL_AudioSpec spec;
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length))
+    throw WavError(path + ": " + SDL_GetError());
+  struct Free {
+    Uint8*& data;
+    ~Free() { SDL_FreeWAV(data); }
+  } owner{data};
+  if (spec.channels < 1 || spec.channels > 2)
+    throw WavError(path + ": " + std::to_string(spec.channels) + " channels (1 or 2 play)");
+
+  SDL_AudioCVT cvt;
+  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                      spec.channels, spec.freq);
+  if (built < 0)
+    throw WavError(path + ": " + SDL_GetError());
+  std::vector<Uint8> work(static_cast<std::size_t>(length) * (cvt.len_mult > 0 ? cvt.len_mult : 1));
+  std::memcpy(work.data(), data, length);
+  Uint32 bytes = length;
+  if (built == 1) {
+    cvt.len = static_cast<int>(length);
+    cvt.buf = work.data();
+    if (SDL_ConvertAudio(&cvt) != 0)
+      throw WavError(path + ": " + SDL_GetError());
+    bytes = static_cast<Uint32>(cvt.len_cvt);
+  }
+
+  PcmSound sound;
+  sound.rate = spec.freq;
+  sound.channels = spec.channels;
+  const std::size_t frameBytes = sizeof(int16_t) * static_cast<std::size_t>(spec.channels);
+  sound.samples.resize(bytes / frameBytes * static_cast<std::size_t>(spec.channels));
+  std::memcpy(sound.samples.data(), work.data(), sound.samples.size() * sizeof(int16_t));
+  if (sound.samples.empty())
+    throw WavError(path + ": no samples");
+  return sound;
+}
+
+}  // namespace engine

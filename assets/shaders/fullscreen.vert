@@ -1,4 +1,3 @@
-#version 330 core
 // One triangle that covers the screen; no vertex buffer needed.
 out vec2 vUv;
 void main() {

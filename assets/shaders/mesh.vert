@@ -1,4 +1,3 @@
-#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 
@@ -17,6 +16,10 @@ void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
   vNormal = uNormalMatrix * aNormal;
-  vDiffuse = uAmbient + uLightColor * max(dot(normalize(vNormal), uLightDir), 0.0);
+  // Ambient from a sky above and a warmer bounce below, so faces turned away from the key light
+  // keep their shape instead of going flat.
+  vec3 n = normalize(vNormal);
+  vec3 ambient = uAmbient * mix(vec3(0.82, 0.8, 0.78), vec3(1.08, 1.08, 1.12), n.y * 0.5 + 0.5);
+  vDiffuse = ambient + uLightColor * max(dot(n, uLightDir), 0.0);
   gl_Position = uViewProj * world;
 }

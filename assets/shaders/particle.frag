@@ -1,10 +1,10 @@
-#version 330 core
 in vec2 vCorner;
 in vec4 vColor;
 flat in int vShape;
 out vec4 fragColor;
 
-// 0 a soft dot, 1 a five-pointed star, 2 a spark stretched along its motion.
+// 0 a soft dot, 1 a five-pointed star, 2 a spark stretched along its motion, 3 a shadow that
+// darkens most at its centre and fades out to its rim.
 void main() {
   float r = length(vCorner);
   float a;
@@ -14,6 +14,9 @@ void main() {
     a = 1.0 - smoothstep(star * 0.9 - 0.08, star * 0.9, r);
   } else if (vShape == 2) {
     a = 1.0 - smoothstep(0.2, 1.0, abs(vCorner.y) + abs(vCorner.x) * 0.25);
+  } else if (vShape == 3) {
+    float k = clamp(1.0 - r * r, 0.0, 1.0);
+    a = k * k;
   } else {
     a = 1.0 - smoothstep(0.5, 1.0, r);
   }

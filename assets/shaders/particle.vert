@@ -1,4 +1,3 @@
-#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aCorner;  // -1..1 across the sprite
 layout(location = 2) in vec4 aColor;

@@ -1,4 +1,3 @@
-#version 330 core
 // A radial wave spreading from the centre (given in 0..1 of the screen, from the lower left).
 // The strength is in pixels of a 960-pixel-tall screen, so it looks the same at any size; at 0
 // every pixel reads its own texel and the frame passes through unchanged.

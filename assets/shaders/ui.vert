@@ -1,4 +1,3 @@
-#version 330 core
 layout(location = 0) in vec3 aPosition;  // pixels from the lower left, or world space
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;

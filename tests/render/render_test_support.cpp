@@ -73,13 +73,14 @@ glm::vec3 Image::At(int x, int y) const {
   return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
 }
 
-Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson) {
+Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson,
+                 const std::string& window) {
   const Run run(args, settingsJson);
   const fs::path png = run.dir / "frame.png";
   // The display libraries (D-Bus, the GL driver, unloaded before exit) leave allocations behind
   // that are not the game's; window runs skip the leak check, headless runs keep it.
   std::string command = "env ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " + run.command +
-                        " --window 540x960 --screenshot " + Quote(png.string());
+                        " --window " + window + " --screenshot " + Quote(png.string());
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display)
     command = "xvfb-run -a -s '-screen 0 1280x1024x24' " + command;
@@ -93,19 +94,20 @@ Image Screenshot(const std::vector<std::string>& args, const std::string& settin
   return image;
 }
 
-nlohmann::json Dump(const std::vector<std::string>& args, const std::string& settingsJson) {
+nlohmann::json Dump(const std::vector<std::string>& args, const std::string& settingsJson,
+                    const std::string& screen) {
   const Run run(args, settingsJson);
   const fs::path file = run.dir / "dump.json";
-  Execute(run.command + " --headless --screen 540x960 --dump " + Quote(file.string()) +
+  Execute(run.command + " --headless --screen " + screen + " --dump " + Quote(file.string()) +
           " > /dev/null");
   return nlohmann::json::parse(std::ifstream(file));
 }
 
-HeadlessRun Headless(const std::vector<std::string>& args) {
+HeadlessRun Headless(const std::vector<std::string>& args, const std::string& screen) {
   const Run run(args, "");
   const fs::path summary = run.dir / "summary.json", trace = run.dir / "trace.jsonl";
-  Execute(run.command + " --headless --screen 540x960 --trace " + Quote(trace.string()) + " > " +
-          Quote(summary.string()));
+  Execute(run.command + " --headless --screen " + screen + " --trace " + Quote(trace.string()) +
+          " > " + Quote(summary.string()));
   HeadlessRun result;
   result.summary = nlohmann::json::parse(std::ifstream(summary));
   std::ifstream in(trace);

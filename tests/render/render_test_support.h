@@ -32,19 +32,22 @@ struct Image {
   }
 };
 
-// Runs the game in window mode at 540x960 on a virtual display when there is none, writes the
-// frame after `frames` frames (or the finish with --until-finished in `args`) and reads it back.
-// Settings and analytics go to a fresh folder; `settingsJson`, when given, is the stored file.
-Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson = "");
+// Runs the game in a window of `window` (540x960 unless told) on a virtual display when there is
+// none, writes the frame after `frames` frames (or the finish with --until-finished in `args`)
+// and reads it back. Settings and analytics go to a fresh folder; `settingsJson`, when given, is
+// the stored file.
+Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson = "",
+                 const std::string& window = "540x960");
 // The same run headless, for the scene dump (rect transforms carry their screen rectangles).
-nlohmann::json Dump(const std::vector<std::string>& args, const std::string& settingsJson = "");
+nlohmann::json Dump(const std::vector<std::string>& args, const std::string& settingsJson = "",
+                    const std::string& screen = "540x960");
 // A headless run at the screenshots' screen size, with settings and analytics of its own: the
 // summary line it printed and its trace, one record per frame.
 struct HeadlessRun {
   nlohmann::json summary;
   std::vector<nlohmann::json> trace;
 };
-HeadlessRun Headless(const std::vector<std::string>& args);
+HeadlessRun Headless(const std::vector<std::string>& args, const std::string& screen = "540x960");
 // The screen rectangle of the rect transform at `path` in a dump.
 glm::vec4 ScreenRect(const nlohmann::json& dump, const std::string& path);
 // One component's fields in a dump.

@@ -1,4 +1,5 @@
 #include "engine/render/animator.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/liquid_display.h"
@@ -31,6 +32,11 @@ void RegisterRenderTypes(Registry& r) {
       .Field("color", &Light::color)
       .Field("intensity", &Light::intensity)
       .Field("ambient", &Light::ambient);
+  r.Add<BlobShadow>("BlobShadow")
+      .Field("radius", &BlobShadow::radius)
+      .Field("opacity", &BlobShadow::opacity)
+      .Field("floorY", &BlobShadow::floorY)
+      .Field("fadeHeight", &BlobShadow::fadeHeight);
   r.Add<Animator>("Animator")
       .Field("states", &Animator::states)
       .Field("defaultState", &Animator::defaultState)

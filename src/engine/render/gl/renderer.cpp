@@ -7,7 +7,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/ui_painter.h"
 #include "engine/render/light.h"
@@ -74,13 +76,23 @@ bool RippleMovesPixels(float amount, int height) {
 
 }  // namespace
 
-Renderer::Renderer(const std::string& assetDir, const std::string& fontFile) {
+Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int samples) {
+  if (samples > 1) {
+    int most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples_ = std::min(samples, most);
+    if (samples_ < 2) {
+      Log::Warning("render: no multisampling on this driver; edges are drawn without it");
+      samples_ = 1;
+    }
+  }
   const std::string dir = assetDir + "/shaders";
   ui_ = std::make_unique<UiPainter>(dir, fontFile);
   mesh_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "mesh.frag");
   liquidShader_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "liquid.frag");
   ripple_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "ripple.frag");
   particle_ = std::make_unique<ShaderProgram>(dir, "particle.vert", "particle.frag");
+  sky_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "sky.frag");
   liquid_ = std::make_unique<GpuMesh>(MeshBuilder::LiquidVolume());
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &particleVao_);
@@ -104,6 +116,7 @@ Renderer::Renderer(const std::string& assetDir, const std::string& fontFile) {
 
 Renderer::~Renderer() {
   FreeTargets();
+  FreeMultisample();
   glDeleteBuffers(1, &particleVbo_);
   glDeleteVertexArrays(1, &particleVao_);
   glDeleteVertexArrays(1, &emptyVao_);
@@ -153,6 +166,56 @@ void Renderer::EnsureTargets(glm::ivec2 size, int count) {
   targetCount_ = count;
 }
 
+void Renderer::DrawSprites(const glm::mat4& viewProj) {
+  if (particleVerts_.empty())
+    return;
+  particle_->Use();
+  particle_->Set("uViewProj", viewProj);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(float)),
+               particleVerts_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size() / 10));
+}
+
+void Renderer::FreeMultisample() {
+  glDeleteFramebuffers(1, &multisample_.fbo);
+  glDeleteRenderbuffers(1, &multisample_.color);
+  glDeleteRenderbuffers(1, &multisample_.depth);
+  multisample_ = Target();
+  multisampleSize_ = {0, 0};
+}
+
+bool Renderer::EnsureMultisample(glm::ivec2 size) {
+  if (samples_ < 2)
+    return false;
+  if (size == multisampleSize_)
+    return true;
+  FreeMultisample();
+  Target& t = multisample_;
+  glGenRenderbuffers(1, &t.color);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, size.x, size.y);
+  glGenRenderbuffers(1, &t.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete || glGetError() != GL_NO_ERROR) {
+    Log::Warning("render: the driver cannot draw " + std::to_string(samples_) +
+                 " samples per pixel; edges are drawn without multisampling");
+    FreeMultisample();
+    samples_ = 1;
+    return false;
+  }
+  multisampleSize_ = size;
+  return true;
+}
+
 void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   if (size.x <= 0 || size.y <= 0)
     return;  // minimised
@@ -168,6 +231,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   std::vector<Item> opaque, glass;
   std::vector<const LiquidDisplay*> liquids;
   std::vector<const ParticleSystem*> particles;
+  std::vector<const BlobShadow*> shadows;
   const Light* light = nullptr;
   for (Component* c : scene.AllComponents()) {
     if (!c->isActiveAndEnabled())
@@ -185,6 +249,8 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
       const bool onScreen = canvas && canvas->renderMode == Canvas::RenderMode::ScreenSpace;
       if (!ps->particles().empty() && !onScreen)  // screen ones are drawn with their canvas
         particles.push_back(ps);
+    } else if (auto* bs = dynamic_cast<BlobShadow*>(c)) {
+      shadows.push_back(bs);
     } else if (auto* l = dynamic_cast<Light*>(c); l && !light) {
       light = l;
     }
@@ -207,10 +273,20 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     FreeTargets();
   else
     EnsureTargets(size, passes.size() > 1 ? 2 : 1);  // the last pass draws to the window
-  glBindFramebuffer(GL_FRAMEBUFFER, passes.empty() ? 0 : targets_[0].fbo);
+  // The scene goes to the multisampled image when there is one and is resolved into the pass
+  // input (or the window) once the world is drawn.
+  const unsigned sceneOut = passes.empty() ? 0 : targets_[0].fbo;
+  const bool multisampled = EnsureMultisample(size);
+  glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? multisample_.fbo : sceneOut);
   glViewport(0, 0, size.x, size.y);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(emptyVao_);
+  sky_->Use();
+  sky_->Set("uSky", glm::vec3(view.background));
+  glDrawArrays(GL_TRIANGLES, 0, 3);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glFrontFace(GL_CW);  // see MakeView
@@ -250,10 +326,26 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     drawItem(*mesh_, it.transform->WorldMatrix(), it.material->color,
              ShadingCode(it.material->shading), Mesh(it.mesh));
 
-  // Liquids sit inside the glass, so they go before it; both faces, so the cut shows a surface.
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // Blob shadows lie on the floor, under everything else that is see-through, hidden by walls.
+  particleVerts_.clear();
+  for (const BlobShadow* bs : shadows) {
+    const glm::vec3 at = bs->transform().position();
+    const float strength = bs->Strength(at.y - bs->floorY);
+    const float r = bs->radius * strength;
+    const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+    for (const glm::vec2& k : corners)
+      particleVerts_.insert(particleVerts_.end(),
+                            {at.x + k.x * r, bs->floorY + 0.02f, at.z + k.y * r * 0.8f, k.x, k.y,
+                             0.05f, 0.04f, 0.08f, bs->opacity * strength, 3.0f});
+  }
+  glDepthMask(GL_FALSE);
+  DrawSprites(view.viewProj);
+  glDepthMask(GL_TRUE);
+
+  // Liquids sit inside the glass, so they go before it; both faces, so the cut shows a surface.
   if (!liquids.empty())
     liquidShader_->Use();
   for (const LiquidDisplay* ld : liquids) {
@@ -299,19 +391,17 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
       }
     }
   }
-  if (!particleVerts_.empty()) {
-    particle_->Use();
-    particle_->Set("uViewProj", view.viewProj);
-    glBindVertexArray(particleVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(float)),
-                 particleVerts_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size() / 10));
-  }
+  DrawSprites(view.viewProj);
   glDepthMask(GL_TRUE);
   ui_->Draw(scene, Canvas::RenderMode::WorldSpace, view.viewProj, size);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
+  if (multisampled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneOut);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
 
   // Post-processing passes, each reading the last image; the last one writes to the window.
   glBindVertexArray(emptyVao_);

@@ -24,7 +24,9 @@ class UiPainter;
 class Renderer {
  public:
   // `assetDir` holds shaders/; throws ShaderError or std::runtime_error (font) when one is bad.
-  Renderer(const std::string& assetDir, const std::string& fontFile);
+  // The scene is drawn with `samples` per pixel when the driver can (0 or 1: not multisampled);
+  // without it, it is drawn straight to the window as before.
+  Renderer(const std::string& assetDir, const std::string& fontFile, int samples = 4);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -33,6 +35,8 @@ class Renderer {
   void Render(const Scene& scene, glm::ivec2 size);
   // The default framebuffer's last frame as RGBA rows, top row first (as image files want).
   std::vector<uint8_t> ReadPixels(glm::ivec2 size) const;
+  // Samples per pixel of the scene's drawing: 1 once multisampling proved unavailable.
+  int samples() const { return samples_; }
 
  private:
   struct Target {
@@ -40,15 +44,24 @@ class Renderer {
   };
   void EnsureTargets(glm::ivec2 size, int count);
   void FreeTargets();
+  // The multisampled image the scene is drawn into; false (and no more tries) when the driver
+  // cannot make one.
+  bool EnsureMultisample(glm::ivec2 size);
+  void FreeMultisample();
   const GpuMesh& Mesh(MeshKind kind);
+  // Draws the sprites gathered in particleVerts_ (camera-facing or lying flat) in one call.
+  void DrawSprites(const glm::mat4& viewProj);
 
-  std::unique_ptr<ShaderProgram> mesh_, liquidShader_, ripple_, particle_;
+  std::unique_ptr<ShaderProgram> mesh_, liquidShader_, ripple_, particle_, sky_;
   std::unique_ptr<UiPainter> ui_;
   std::array<std::unique_ptr<GpuMesh>, 7> meshes_;
   std::unique_ptr<GpuMesh> liquid_;
   std::array<Target, 2> targets_;
   glm::ivec2 targetSize_{0};
   int targetCount_ = 0;
+  int samples_ = 1;
+  Target multisample_;
+  glm::ivec2 multisampleSize_{0};
   unsigned emptyVao_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0;
   std::vector<float> particleVerts_;

@@ -19,8 +19,19 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+}  // namespace
+
+std::string ShaderProgram::Source(const std::string& path, Dialect dialect) {
+  const std::string body = ReadFile(path);
+  if (dialect == Dialect::Glsl330)
+    return "#version 330 core\n#line 1\n" + body;
+  return "#version 300 es\nprecision highp float;\nprecision highp int;\n#line 1\n" + body;
+}
+
+namespace {
+
 unsigned Compile(GLenum kind, const std::string& path) {
-  const std::string source = ReadFile(path);
+  const std::string source = ShaderProgram::Source(path, ShaderProgram::Dialect::Glsl330);
   const unsigned id = glCreateShader(kind);
   const char* text = source.c_str();
   glShaderSource(id, 1, &text, nullptr);

@@ -15,9 +15,15 @@ class ShaderError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A linked vertex + fragment program from two files of assets/shaders/.
+// A linked vertex + fragment program from two files of assets/shaders/. The files carry no
+// version line: one source serves desktop OpenGL and OpenGL ES, and the loader puts the line
+// (and, for ES, the default precisions) in front.
 class ShaderProgram {
  public:
+  enum class Dialect { Glsl330, GlslEs300 };
+  // The text handed to the compiler for a shader file; throws ShaderError when it is unreadable.
+  static std::string Source(const std::string& path, Dialect dialect);
+
   ShaderProgram(const std::string& dir, const std::string& vertexFile,
                 const std::string& fragmentFile);
   ~ShaderProgram();

@@ -1,6 +1,9 @@
 // The engine core's per-frame cost: hooks of many components, and messages by name.
 #include <any>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <benchmark/benchmark.h>
 
@@ -76,5 +79,27 @@ void BM_SendMessageWithArgument(benchmark::State& state) {
   benchmark::DoNotOptimize(Tick::calls);
 }
 BENCHMARK(BM_SendMessageWithArgument);
+
+// The bare baseline of a message by name: one hashed map from name to a std::function bound to
+// the component, looked up and called.
+void BM_HashedMapFunctionBaseline(benchmark::State& state) {
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  Tick tick;
+  std::unordered_map<std::string, std::function<void()>, Hash, std::equal_to<>> methods;
+  methods.emplace("Ping", [&tick] { tick.Ping(); });
+  methods.emplace("Add", [&tick] { tick.Add(1); });
+  std::string_view name = "Ping";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(name);
+    auto it = methods.find(name);
+    if (it != methods.end())
+      it->second();
+  }
+  benchmark::DoNotOptimize(Tick::calls);
+}
+BENCHMARK(BM_HashedMapFunctionBaseline);
 
 }  // namespace

@@ -1,8 +1,17 @@
 // Sixty seconds of game time played by the autoplayer, without the trace (a duel that ends
 // sooner is followed by the next, as the finish panel's button would), and the cost of one
 // frame of it. "x_real_time" is game time per second of wall time: the speed-up over real time.
+// BM_WinFrame holds the frame in which the player wins (its settings written to a real file)
+// against the duel's ordinary frames; BM_CostGrowth holds the cost of a game second in a duel of
+// 1,920 s against one of 30 s (nobody can die in either), so work that grows with time shows.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +26,7 @@
 #include "engine/platform/screen.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_runner.h"
+#include "game/game_manager.h"
 #include "game/game_types.h"
 
 namespace {
@@ -28,19 +38,21 @@ constexpr float kFrameStep = 1.0f / 60;
 // at zero, the default portrait screen.
 class HeadlessDuel {
  public:
-  explicit HeadlessDuel(uint64_t seed) {
+  explicit HeadlessDuel(uint64_t seed, std::vector<engine::FieldOverride> overrides = {},
+                        const std::string& settingsPath = "")
+      : settings_(settingsPath.empty() ? std::make_unique<engine::SettingsStore>()
+                                       : std::make_unique<engine::SettingsStore>(settingsPath)) {
     engine::Log::SetPrintLevel(engine::LogLevel::Error);
     engine::Random::Seed(seed);
     engine::Screen::SetSize(1080, 1920);
     engine::Time::Reset();
     engine::Input::Reset();
-    engine::SettingsStore::SetCurrent(&settings_);
+    engine::SettingsStore::SetCurrent(settings_.get());
     engine::Analytics::SetCurrent(&analytics_);
     engine::Haptics::SetCurrent(&haptics_);
     Mirthwell::RegisterGameTypes();
     runner_ = std::make_unique<engine::SceneRunner>(
-        std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json",
-        std::vector<engine::FieldOverride>{});
+        std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json", std::move(overrides));
   }
   ~HeadlessDuel() {
     runner_.reset();
@@ -49,11 +61,12 @@ class HeadlessDuel {
     engine::SettingsStore::SetCurrent(nullptr);
   }
 
-  void Frame() {
+  // One frame; a duel whose finish panel shows is followed by the next when `reload` holds.
+  void Frame(bool reload = true) {
     player_.BeforeFrame(runner_->scene());
     runner_->Frame(kFrameStep);
     haptics_.Take();
-    if (app::DuelFinishShown(runner_->scene())) {
+    if (reload && app::DuelFinishShown(runner_->scene())) {
       runner_->Reload();
       ++duels_;
     }
@@ -62,7 +75,7 @@ class HeadlessDuel {
   int duels() const { return duels_; }
 
  private:
-  engine::SettingsStore settings_;
+  std::unique_ptr<engine::SettingsStore> settings_;
   engine::Analytics analytics_;
   engine::Haptics haptics_;
   app::Autoplayer player_;
@@ -103,5 +116,74 @@ void BM_DuelFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DuelFrame)->Unit(benchmark::kMicrosecond);
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Won duels of the autoplayer, each frame timed; the win frame is the one in which the game
+// manager saw the finish. Its settings go to a real file in a scratch folder.
+void BM_WinFrame(benchmark::State& state) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("spinduel-bench-win-" + std::to_string(::getpid()));
+  std::vector<double> winFrames, ordinaryFrames, ratios;
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    std::filesystem::create_directories(dir);
+    HeadlessDuel duel(seed++, {}, (dir / "settings.json").string());
+    std::vector<double> frames;
+    double win = -1;
+    for (int f = 0; f < 120 * 60 && win < 0; ++f) {
+      const auto start = std::chrono::steady_clock::now();
+      duel.Frame(false);
+      const double took = SecondsSince(start);
+      const GameManager* gm = GameManager::Instance();
+      if (gm && gm->HasGameFinished())
+        win = gm->PlayerWon() ? took : 0;
+      else
+        frames.push_back(took);
+    }
+    std::filesystem::remove_all(dir);
+    if (win <= 0)
+      continue;  // lost or unfinished: no win frame in this duel
+    winFrames.push_back(win * 1e6);
+    ordinaryFrames.push_back(Median(frames) * 1e6);
+    ratios.push_back(win / Median(frames));
+  }
+  state.counters["won"] = static_cast<double>(winFrames.size());
+  state.counters["win_frame_us"] = Median(winFrames);
+  state.counters["frame_us"] = Median(ordinaryFrames);
+  state.counters["ratio"] = Median(ratios);
+}
+BENCHMARK(BM_WinFrame)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// Milliseconds of wall time per second of game time, over a duel of `seconds`.
+double CostPerGameSecond(double seconds) {
+  std::vector<engine::FieldOverride> overrides;
+  for (const char* bottle : {"Player/Bottle:PlayerController", "Bot/Bottle:BotController"})
+    overrides.push_back(engine::ParseOverride(std::string(bottle) + ".maxHitPoints=1000000000"));
+  HeadlessDuel duel(7, std::move(overrides));
+  const auto start = std::chrono::steady_clock::now();
+  while (engine::Time::Now() < seconds - 1e-9)
+    duel.Frame(false);
+  return SecondsSince(start) * 1e3 / engine::Time::Now();
+}
+
+void BM_CostGrowth(benchmark::State& state) {
+  double shortDuel = 0, longDuel = 0;
+  for (auto _ : state) {
+    shortDuel = CostPerGameSecond(30);
+    longDuel = CostPerGameSecond(1920);
+  }
+  state.counters["ms_per_s_30"] = shortDuel;
+  state.counters["ms_per_s_1920"] = longDuel;
+  state.counters["ratio"] = longDuel / shortDuel;
+}
+BENCHMARK(BM_CostGrowth)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

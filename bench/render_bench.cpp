@@ -1,9 +1,12 @@
 // Window-mode costs at 540x960 (run on a display, or under xvfb-run with Mesa):
-//   BM_BareClearSwap     a bare SDL2 + OpenGL loop that clears and swaps: the floor of any frame
-//   BM_DuelFrame         one frame of the duel (game step, draw, swap), the autoplayer tapping
-//   BM_FirstFrame        start of the program to its first presented frame (a fresh process)
-//   BM_WindowDuelMemory  peak resident memory of a 60-second window-mode duel (a fresh process)
-// CPU times are of the whole process, so the driver's own threads count too.
+//   BM_BareClearSwap        a bare SDL2 + OpenGL loop that clears and swaps: the floor of any frame
+//   BM_WholeDuel            whole autoplayed duels, load to finish panel, every frame drawn;
+//                           "per_frame" is the process's CPU per frame, "step_us" and "draw_us" the
+//                           main thread's CPU per frame in the game's step and in the draw calls
+//   BM_FirstFrameInProcess  window, renderer, scene, one frame drawn and presented, in this process
+//   BM_FirstFrame           exec to the first presented frame: the game and the bare program
+//                           bench/bare_first_frame in turn, fresh processes, and their ratio
+//   BM_WindowDuelMemory     peak resident memory of a 60-second window-mode duel (a fresh process)
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -12,10 +15,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/autoplayer.h"
 #include "app/duel_state.h"
@@ -49,41 +55,96 @@ void BM_BareClearSwap(benchmark::State& state) {
 }
 BENCHMARK(BM_BareClearSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-void BM_DuelFrame(benchmark::State& state) {
-  engine::Random::Seed(1);
-  engine::Time::Reset();
+// Services as a fresh run has them: empty stores, the generator seeded.
+struct Services {
+  Services() {
+    engine::Time::Reset();
+    engine::SettingsStore::SetCurrent(&settings);
+    engine::Analytics::SetCurrent(&analytics);
+    engine::Haptics::SetCurrent(&haptics);
+    Mirthwell::RegisterGameTypes();
+  }
+  ~Services() {
+    engine::Haptics::SetCurrent(nullptr);
+    engine::Analytics::SetCurrent(nullptr);
+    engine::SettingsStore::SetCurrent(nullptr);
+  }
   engine::SettingsStore settings;
-  engine::SettingsStore::SetCurrent(&settings);
   engine::Analytics analytics;
-  engine::Analytics::SetCurrent(&analytics);
   engine::Haptics haptics;
-  engine::Haptics::SetCurrent(&haptics);
-  {
+};
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+const std::string kDuelScene = std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json";
+// A duel that has not finished by then stops there.
+constexpr int kMaxDuelFrames = 120 * 60;
+
+void BM_WholeDuel(benchmark::State& state) {
+  Services services;
+  engine::GlWindow window("bench", kWidth, kHeight);
+  engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets", SPINDUEL_FONT_FILE);
+  const glm::ivec2 size = window.DrawableSize();
+  engine::Screen::SetSize(size.x, size.y);
+  uint64_t seed = 1;
+  long frames = 0;
+  double stepSeconds = 0, drawSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::Random::Seed(seed++);
+    engine::Time::Reset();
+    auto runner =
+        std::make_unique<engine::SceneRunner>(kDuelScene, std::vector<engine::FieldOverride>{});
+    app::Autoplayer autoplayer;
+    state.ResumeTiming();
+    for (int f = 0; f < kMaxDuelFrames && !app::DuelFinishShown(runner->scene()); ++f) {
+      autoplayer.BeforeFrame(runner->scene());
+      const double t0 = ThreadSeconds();
+      runner->Frame(1.0f / 60.0f);
+      const double t1 = ThreadSeconds();
+      renderer.Render(runner->scene(), size);
+      stepSeconds += t1 - t0;
+      drawSeconds += ThreadSeconds() - t1;
+      window.Swap();
+      services.haptics.Take();
+      ++frames;
+    }
+    state.PauseTiming();
+    runner.reset();
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(std::max(frames, 1L));
+  state.counters["frames"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["frame_ms"] =
+      benchmark::Counter(static_cast<double>(frames) * 1e-3,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["step_us"] = stepSeconds / n * 1e6;
+  state.counters["draw_us"] = drawSeconds / n * 1e6;
+}
+BENCHMARK(BM_WholeDuel)->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FirstFrameInProcess(benchmark::State& state) {
+  Services services;
+  for (auto _ : state) {
+    engine::Random::Seed(1);
+    engine::Time::Reset();
     engine::GlWindow window("bench", kWidth, kHeight);
     engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets", SPINDUEL_FONT_FILE);
     const glm::ivec2 size = window.DrawableSize();
     engine::Screen::SetSize(size.x, size.y);
-    Mirthwell::RegisterGameTypes();
-    engine::SceneRunner runner(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json", {});
-    auto autoplayer = std::make_unique<app::Autoplayer>();
-    for (auto _ : state) {
-      autoplayer->BeforeFrame(runner.scene());
-      runner.Frame(1.0f / 60.0f);
-      renderer.Render(runner.scene(), size);
-      window.Swap();
-      if (app::DuelFinishShown(runner.scene())) {
-        state.PauseTiming();
-        runner.Reload();
-        autoplayer = std::make_unique<app::Autoplayer>();
-        state.ResumeTiming();
-      }
-    }
+    engine::SceneRunner runner(kDuelScene, {});
+    runner.Frame(1.0f / 60.0f);
+    renderer.Render(runner.scene(), size);
+    window.Swap();
+    glFinish();
   }
-  engine::Haptics::SetCurrent(nullptr);
-  engine::Analytics::SetCurrent(nullptr);
-  engine::SettingsStore::SetCurrent(nullptr);
 }
-BENCHMARK(BM_DuelFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameInProcess)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Runs the program with `args` (settings, analytics and "$dir" for its files in a scratch folder)
 // and returns its exit status; the child's peak memory is added to RUSAGE_CHILDREN.
@@ -97,14 +158,42 @@ int RunProgram(const std::string& args) {
   return status;
 }
 
-void BM_FirstFrame(benchmark::State& state) {
-  for (auto _ : state) {
-    // One frame drawn and presented, then a clean exit: the whole run bounds the first frame.
-    if (RunProgram("--frames 1") != 0)
-      state.SkipWithError("the program failed");
-  }
+double Seconds(const std::chrono::steady_clock::time_point& since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
-BENCHMARK(BM_FirstFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The game and the bare program in turn, so both meet the same load on the machine; the
+// scratch folder is made beforehand, so each timing holds one shell and one program.
+void BM_FirstFrame(benchmark::State& state) {
+  const std::string dir = "/tmp/spinduel-bench-first-" + std::to_string(getpid());
+  std::system(("mkdir -p " + dir).c_str());
+  // One frame drawn and presented, then a clean exit: the whole run bounds the first frame.
+  const std::string gameCommand = std::string("exec '") + SPINDUEL_BIN + "' --settings " + dir +
+                                  "/s.json --analytics " + dir +
+                                  "/a.jsonl --window 540x960 --frames 1 > /dev/null";
+  const std::string bareCommand = std::string("exec '") + BARE_BIN + "' > /dev/null";
+  std::vector<double> game, bare;
+  bool gameFirst = true;
+  for (auto _ : state) {
+    gameFirst = !gameFirst;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool gameTurn = (turn == 0) == gameFirst;
+      const auto start = std::chrono::steady_clock::now();
+      if (std::system((gameTurn ? gameCommand : bareCommand).c_str()) != 0)
+        state.SkipWithError("a program failed");
+      (gameTurn ? game : bare).push_back(Seconds(start) * 1e3);
+    }
+  }
+  std::system(("rm -rf " + dir).c_str());
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["game_ms"] = median(game);
+  state.counters["bare_ms"] = median(bare);
+  state.counters["ratio"] = median(bare) > 0 ? median(game) / median(bare) : 0;
+}
+BENCHMARK(BM_FirstFrame)->Iterations(15)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_WindowDuelMemory(benchmark::State& state) {
   for (auto _ : state) {

@@ -1,6 +1,7 @@
 // Loading scene files: a generated file of 200 objects, and the duel itself.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -73,7 +74,8 @@ void BM_LoadSceneOf200Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSceneOf200Objects)->Unit(benchmark::kMicrosecond);
 
-void BM_LoadDuelScene(benchmark::State& state) {
+// Warm: the file read again, its parse reused (a reload of the same text).
+void BM_LoadDuelSceneWarm(benchmark::State& state) {
   Mirthwell::RegisterGameTypes();
   const std::string path = std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json";
   for (auto _ : state) {
@@ -81,6 +83,27 @@ void BM_LoadDuelScene(benchmark::State& state) {
     benchmark::DoNotOptimize(scene.get());
   }
 }
-BENCHMARK(BM_LoadDuelScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadDuelSceneWarm)->Unit(benchmark::kMicrosecond);
+
+// Cold: read and parse every time, as the first load of a process does. Two copies of the duel
+// that differ only in trailing white space take turns, so no parse can be reused.
+void BM_LoadDuelSceneCold(benchmark::State& state) {
+  Mirthwell::RegisterGameTypes();
+  std::ifstream in(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("spinduel-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string paths[2] = {(dir / "a.json").string(), (dir / "b.json").string()};
+  std::ofstream(paths[0]) << text << "\n";
+  std::ofstream(paths[1]) << text << "\n\n";
+  int turn = 0;
+  for (auto _ : state) {
+    auto scene = engine::LoadScene(paths[turn ^= 1]);
+    benchmark::DoNotOptimize(scene.get());
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadDuelSceneCold)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

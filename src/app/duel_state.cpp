@@ -5,6 +5,7 @@
 #include "duel/bot_controller.h"
 #include "duel/player_controller.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
 #include "presentation/ui_manager.h"
@@ -45,8 +46,12 @@ BottleState StateOf(const Bottle* bottle) {
   const engine::Transform& t = bottle->transform();
   s.pos = t.position();
   s.up = t.up();
-  if (const engine::RigidBody* body = bottle->rigidbody.Get())
+  s.launches = bottle->Launches();
+  if (const engine::RigidBody* body = bottle->rigidbody.Get()) {
     s.vel = body->velocity();
+    if (const auto* world = bottle->scene().FindSystem<engine::PhysicsWorld>())
+      s.depth = world->DeepestPenetration(*body);
+  }
   return s;
 }
 

@@ -26,6 +26,9 @@ struct BottleState {
   glm::vec3 pos{0};
   glm::vec3 up{0};
   glm::vec3 vel{0};
+  int launches = 0;
+  // Deepest overlap with anything solid after the last physics step, in world units.
+  float depth = 0;
 };
 
 // The duel as the trace and the checks of long runs read it, frame by frame.

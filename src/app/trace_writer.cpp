@@ -18,7 +18,8 @@ engine::Json Vec(const glm::vec3& v) {
 engine::Json Bottle(const BottleState& b) {
   if (!b.present)
     return nullptr;
-  return {{"hp", b.hp}, {"pos", Vec(b.pos)}, {"up", Vec(b.up)}, {"vel", Vec(b.vel)}};
+  return {{"hp", b.hp},        {"pos", Vec(b.pos)},      {"up", Vec(b.up)},
+          {"vel", Vec(b.vel)}, {"launches", b.launches}, {"depth", b.depth}};
 }
 
 }  // namespace

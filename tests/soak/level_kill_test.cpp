@@ -76,12 +76,14 @@ TEST(LevelKill, RandomKillsNeverLoseResetOrTearTheStoredLevel) {
   const glm::vec2 button = NextButtonCentre(dir);
   ASSERT_GE(button.x, 0) << "no Canvas/gameWinMenu/NextButton in the dump";
 
-  // The autoplayer plays; this script keeps pressing where the next-level button shows up.
+  // The autoplayer plays; this script keeps pressing where the next-level button shows up. Once
+  // a second, so the spin (paused for half a second after every press) still turns the bottle
+  // towards the bot between presses.
   const fs::path script = dir / "clicks.input";
   {
     std::ofstream out(script);
-    for (int i = 1; i <= 2400; ++i)
-      out << i * 0.25 << " click " << button.x << " " << button.y << "\n";
+    for (int i = 1; i <= 600; ++i)
+      out << i << " click " << button.x << " " << button.y << "\n";
   }
   const std::string settingsPath = (dir / "settings.json").string();
   const std::string analyticsPath = (dir / "analytics.jsonl").string();

@@ -1,5 +1,6 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/physics_settings.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/type_registration.h"
@@ -42,6 +43,10 @@ void RegisterPhysicsTypes(Registry& r) {
       .Property("velocity", &RigidBody::velocity, &RigidBody::SetVelocity)
       .Property("angularVelocity", &RigidBody::angularVelocity, &RigidBody::SetAngularVelocity)
       .Method("WakeUp", &RigidBody::WakeUp);
+
+  r.Add<PhysicsSettings>("PhysicsSettings")
+      .Field("stepsPerSecond", &PhysicsSettings::stepsPerSecond)
+      .Field("gravity", &PhysicsSettings::gravity);
 
   auto box = r.Add<BoxCollider>("BoxCollider");
   ColliderFields(box).Field("size", &BoxCollider::size);

@@ -1,5 +1,6 @@
 #include "engine/physics/physics_world.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/physics/collider.h"
@@ -71,6 +72,25 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 void PhysicsWorld::AcceptPose(RigidBody& body) {
   if (body.state_)
     body.state_->poseVersion = body.transform().version();
+}
+
+float PhysicsWorld::DeepestPenetration(const RigidBody& body) const {
+  const BodyState* bs = body.state_;
+  if (!bs || !bs->inBullet)
+    return 0;
+  float deepest = 0;
+  const btCollisionObject* self = bs->body.get();
+  for (int m = 0; m < impl_->dispatcher.getNumManifolds(); ++m) {
+    const btPersistentManifold* manifold = impl_->dispatcher.getManifoldByIndexInternal(m);
+    const btCollisionObject* other = manifold->getBody0() == self   ? manifold->getBody1()
+                                     : manifold->getBody1() == self ? manifold->getBody0()
+                                                                    : nullptr;
+    if (!other || !other->hasContactResponse())
+      continue;
+    for (int i = 0; i < manifold->getNumContacts(); ++i)
+      deepest = std::max(deepest, -manifold->getContactPoint(i).getDistance());
+  }
+  return deepest;
 }
 
 void PhysicsWorld::PhysicsStep(float dt) {

@@ -31,6 +31,8 @@ class PhysicsWorld : public SceneSystem {
 
   // Bodies currently simulated (kinematic ones included).
   std::size_t BodyCount() const;
+  // How deep the body sank into anything solid in the last step (0 when nothing overlaps).
+  float DeepestPenetration(const RigidBody& body) const;
 
   // Called by the components as they enter and leave the world.
   void AddBody(RigidBody& body);

@@ -15,6 +15,9 @@ bool RigidBody::IsSleeping() const {
 void RigidBody::SetVelocity(glm::vec3 v) {
   velocity_ = v;
   velocityDirty_ = true;
+  // The velocity is this from now on: kicks asked for before it are replaced, so two launches
+  // that reach the same step (each setting the velocity, then adding its kick) give one.
+  impulse_ = velocityChange_ = glm::vec3(0.0f);
 }
 
 void RigidBody::SetAngularVelocity(glm::vec3 w) {

@@ -67,7 +67,8 @@ class RigidBody : public Component {
   RigidbodyConstraints constraints = RigidbodyConstraints::None;
   CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
 
-  // Linear velocity, units per second: as solved by the last step, or as last set.
+  // Linear velocity, units per second: as solved by the last step, or as last set. Setting it
+  // drops the impulses and velocity changes added since the last step.
   glm::vec3 velocity() const { return velocity_; }
   void SetVelocity(glm::vec3 v);
   // Radians per second, world axes.

@@ -1,8 +1,6 @@
 #include "app/headless.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <memory>
 
 #include "app/run_loop.h"
@@ -10,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/platform/file_ops.h"
 #include "engine/platform/screen.h"
 #include "engine/scene/scene_loader.h"
 
@@ -20,11 +19,11 @@ namespace {
 constexpr double kDefaultCapSeconds = 600;
 
 bool WriteJsonFile(const std::string& path, const engine::Json& json) {
-  std::ofstream out(path);
-  out << json.dump(1) << "\n";
-  out.flush();
-  if (!out) {
-    std::fprintf(stderr, "spinduel: cannot write %s\n", path.c_str());
+  const int err = engine::FileOps::Posix().WriteFile(
+      path, json.dump(1, ' ', false, engine::Json::error_handler_t::replace) + "\n");
+  if (err != 0) {
+    std::fprintf(stderr, "spinduel: cannot write %s: %s\n", path.c_str(),
+                 engine::FileErrorText(path, err).c_str());
     return false;
   }
   return true;
@@ -66,7 +65,13 @@ int RunHeadless(const Options& o) {
     std::fprintf(stderr, "spinduel: cannot write %s\n", o.trace.c_str());
     status = 1;
   }
-  std::cout << loop.Summary(levelBefore, services->settings.GetInt("level", 1)).dump() << std::endl;
+  const std::string summary =
+      loop.Summary(levelBefore, services->settings.GetInt("level", 1)).dump() + "\n";
+  if (std::fwrite(summary.data(), 1, summary.size(), stdout) != summary.size() ||
+      std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "spinduel: cannot write the summary to standard output\n");
+    status = 1;
+  }
   return status;
 }
 

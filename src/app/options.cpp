@@ -9,21 +9,53 @@
 namespace app {
 namespace {
 
-long ParseCount(const std::string& option, const std::string& text) {
+// Longer runs are mistakes (a headless duel lasts a minute or two); a cap keeps "--frames
+// 9223372036854775807" from running forever.
+constexpr long kMaxFrames = 10'000'000;
+constexpr double kMaxSeconds = 86'400;
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Plain decimal digits only: no sign, no spaces, no hexadecimal, so " -1" cannot wrap around.
+long ParseCount(const std::string& option, const std::string& text, long max = kMaxFrames) {
   errno = 0;
-  char* end = nullptr;
-  long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno == ERANGE || v < 0)
+  const long v = AllDigits(text) ? std::strtol(text.c_str(), nullptr, 10) : -1;
+  if (v < 0)
     throw UsageError(option + ": expected a whole number of 0 or more, got \"" + text + "\"");
+  if (errno == ERANGE || v > max)
+    throw UsageError(option + ": at most " + std::to_string(max) + ", got \"" + text + "\"");
   return v;
 }
 
+// Decimal notation only ("2", "0.5", ".5", "1e3"); numbers too small for a double read as 0.
 double ParseSeconds(const std::string& option, const std::string& text) {
+  const auto bad = [&] {
+    return UsageError(option + ": expected a number of seconds of 0 or more, got \"" + text + "\"");
+  };
+  const std::size_t mantissaEnd = text.find_first_of("eE");
+  const std::string mantissa = text.substr(0, mantissaEnd);
+  const std::size_t dot = mantissa.find('.');
+  const std::string whole = mantissa.substr(0, dot);
+  const std::string fraction = dot == std::string::npos ? "" : mantissa.substr(dot + 1);
+  if ((!whole.empty() && !AllDigits(whole)) || (!fraction.empty() && !AllDigits(fraction)) ||
+      (whole.empty() && fraction.empty()))
+    throw bad();
+  if (mantissaEnd != std::string::npos) {
+    std::string exponent = text.substr(mantissaEnd + 1);
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-'))
+      exponent.erase(0, 1);
+    if (!AllDigits(exponent))
+      throw bad();
+  }
   errno = 0;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v) || v < 0)
-    throw UsageError(option + ": expected a number of seconds of 0 or more, got \"" + text + "\"");
+  double v = std::strtod(text.c_str(), nullptr);
+  if (errno == ERANGE && std::fabs(v) <= std::numeric_limits<double>::min())
+    v = 0;
+  if ((errno == ERANGE && v != 0) || !std::isfinite(v) || v > kMaxSeconds)
+    throw UsageError(option + ": at most " + std::to_string(static_cast<long>(kMaxSeconds)) +
+                     " seconds, got \"" + text + "\"");
   return v;
 }
 
@@ -33,8 +65,8 @@ void ParseSize(const std::string& option, const std::string& text, int& w, int& 
     throw UsageError(option + ": expected WxH, got \"" + text + "\"");
   long pw = 0, ph = 0;
   try {
-    pw = ParseCount(option, text.substr(0, x));
-    ph = ParseCount(option, text.substr(x + 1));
+    pw = ParseCount(option, text.substr(0, x), std::numeric_limits<long>::max());
+    ph = ParseCount(option, text.substr(x + 1), std::numeric_limits<long>::max());
   } catch (const UsageError&) {
     throw UsageError(option + ": expected WxH, got \"" + text + "\"");
   }
@@ -54,8 +86,8 @@ const char* UsageText() {
          "  --headless            run without a window on a virtual clock\n"
          "  --scene FILE          scene file (default: the bundled duel)\n"
          "  --seed N              seed of the random generator (default 1)\n"
-         "  --frames N            run N frames\n"
-         "  --seconds S           run S seconds of game time\n"
+         "  --frames N            run N frames (at most 10000000)\n"
+         "  --seconds S           run S seconds of game time (at most 86400)\n"
          "  --until-finished      stop once the finish panel shows (cap: --frames/--seconds,\n"
          "                        default 600 s)\n"
          "  --input FILE          touch script: TIME down|drag|up X Y [ID], TIME click X Y,\n"
@@ -76,6 +108,7 @@ const char* UsageText() {
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
+  bool windowGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     // "--name=value" is the same as "--name value".
     std::string a = args[i];
@@ -93,18 +126,24 @@ Options ParseOptions(const std::vector<std::string>& args) {
         throw UsageError(a + ": needs a value");
       return args[++i];
     };
+    // An empty file name would quietly mean the default (the player's own settings).
+    auto path = [&]() -> const std::string& {
+      const std::string& v = value();
+      if (v.empty())
+        throw UsageError(a + ": needs a file name, got \"\"");
+      return v;
+    };
     if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--scene") {
-      o.scene = value();
+      o.scene = path();
     } else if (a == "--seed") {
       const std::string& v = value();
       errno = 0;
-      char* end = nullptr;
-      unsigned long long s = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || errno == ERANGE || v[0] == '-')
+      const unsigned long long s = AllDigits(v) ? std::strtoull(v.c_str(), nullptr, 10) : 0;
+      if (!AllDigits(v) || errno == ERANGE)
         throw UsageError("--seed: expected a whole number of 0 or more, got \"" + v + "\"");
       o.seed = s;
       o.seedGiven = true;
@@ -115,19 +154,20 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--until-finished") {
       o.untilFinished = true;
     } else if (a == "--input") {
-      o.input = value();
+      o.input = path();
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--trace") {
-      o.trace = value();
+      o.trace = path();
     } else if (a == "--screen") {
       ParseSize(a, value(), o.screenWidth, o.screenHeight);
     } else if (a == "--window") {
       ParseSize(a, value(), o.windowWidth, o.windowHeight);
+      windowGiven = true;
     } else if (a == "--settings") {
-      o.settings = value();
+      o.settings = path();
     } else if (a == "--analytics") {
-      o.analytics = value();
+      o.analytics = path();
     } else if (a == "--set") {
       try {
         o.overrides.push_back(engine::ParseOverride(value()));
@@ -135,9 +175,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         throw UsageError(std::string("--set: ") + e.what());
       }
     } else if (a == "--dump") {
-      o.dump = value();
+      o.dump = path();
     } else if (a == "--screenshot") {
-      o.screenshot = value();
+      o.screenshot = path();
     } else if (a == "--version") {
       o.version = true;
     } else {
@@ -146,6 +186,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (inlineValue && !valueTaken)
       throw UsageError(a + ": takes no value, got \"" + *inlineValue + "\"");
   }
+  // Options that would be ignored are mistakes, not silent successes.
+  if (o.headless && windowGiven)
+    throw UsageError("--window: only for window mode (headless uses --screen WxH)");
+  if (o.headless && !o.screenshot.empty())
+    throw UsageError("--screenshot: only for window mode, not with --headless");
+  if (!o.screenshot.empty() && o.frames && *o.frames == 0)
+    throw UsageError("--screenshot: needs at least one frame, got --frames 0");
   return o;
 }
 

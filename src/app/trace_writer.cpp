@@ -1,9 +1,12 @@
 #include "app/trace_writer.h"
 
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "app/duel_state.h"
 #include "engine/core/time.h"
+#include "engine/platform/file_ops.h"
 #include "engine/platform/haptics.h"
 #include "engine/scene/registry.h"
 #include "game/game_event_system.h"
@@ -24,9 +27,16 @@ engine::Json Bottle(const BottleState& b) {
 
 }  // namespace
 
-TraceWriter::TraceWriter(const std::string& path) : path_(path), out_(path) {
-  if (!out_)
+TraceWriter::TraceWriter(const std::string& path) : path_(path) {
+  int fd = -1;
+  if (const int err = engine::FileOps::Posix().OpenForWrite(path, false, fd); err != 0)
+    throw std::runtime_error("cannot create trace file " + path + ": " +
+                             engine::FileErrorText(path, err));
+  out_ = ::fdopen(fd, "w");
+  if (out_ == nullptr) {
+    ::close(fd);
     throw std::runtime_error("cannot create trace file " + path);
+  }
   Mirthwell::GameEventSystem::SetRaiseObserver(
       [this](std::string_view name) { events_.emplace_back(name); });
   // Pulses played before the first frame belong to nobody's frame.
@@ -37,6 +47,8 @@ TraceWriter::TraceWriter(const std::string& path) : path_(path), out_(path) {
 TraceWriter::~TraceWriter() {
   Mirthwell::GameEventSystem::SetRaiseObserver(nullptr);
   engine::Audio::Current().SetRecording(false);
+  if (out_ != nullptr)
+    std::fclose(out_);
 }
 
 void TraceWriter::Record(long frame, const engine::Scene& scene) {
@@ -70,12 +82,20 @@ void TraceWriter::Record(long frame, const engine::Scene& scene) {
                          {"log", std::move(log)}};
   events_.clear();
   // Log text may carry bytes of a broken file name; never let them stop the trace.
-  out_ << record.dump(-1, ' ', false, engine::Json::error_handler_t::replace) << '\n';
+  const std::string line =
+      record.dump(-1, ' ', false, engine::Json::error_handler_t::replace) + '\n';
+  if (out_ == nullptr || std::fwrite(line.data(), 1, line.size(), out_) != line.size())
+    failed_ = true;
 }
 
 bool TraceWriter::Finish() {
-  out_.flush();
-  return static_cast<bool>(out_);
+  if (out_ == nullptr)
+    return !failed_;
+  // Closing reports what the buffer could not write (a full disk).
+  const bool closed = std::fclose(out_) == 0;
+  out_ = nullptr;
+  failed_ = failed_ || !closed;
+  return !failed_;
 }
 
 }  // namespace app

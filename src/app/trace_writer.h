@@ -1,6 +1,6 @@
 #pragma once
 
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,8 @@ namespace app {
 // text.
 class TraceWriter {
  public:
-  // Throws std::runtime_error when the file cannot be created.
+  // Throws std::runtime_error when the file cannot be created, or the path names something
+  // that is not a regular file (a FIFO is refused, never waited on).
   explicit TraceWriter(const std::string& path);
   ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
@@ -27,7 +28,8 @@ class TraceWriter {
 
  private:
   std::string path_;
-  std::ofstream out_;
+  std::FILE* out_ = nullptr;
+  bool failed_ = false;
   engine::LogCapture log_;
   std::vector<std::string> events_;
   std::vector<engine::PlayedSound> sounds_;

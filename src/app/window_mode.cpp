@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/platform/file_ops.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
@@ -77,10 +78,14 @@ class Display {
     const glm::ivec2 drawable = window_->DrawableSize();
     renderer_->Render(scene, drawable);
     bool ok = true;
-    if (!screenshot.empty() &&
-        !engine::WritePng(screenshot, drawable.x, drawable.y, renderer_->ReadPixels(drawable))) {
-      std::fprintf(stderr, "spinduel: cannot write %s\n", screenshot.c_str());
-      ok = false;
+    if (!screenshot.empty()) {
+      const int err =
+          engine::WritePng(screenshot, drawable.x, drawable.y, renderer_->ReadPixels(drawable));
+      if (err != 0) {
+        std::fprintf(stderr, "spinduel: cannot write %s: %s\n", screenshot.c_str(),
+                     engine::FileErrorText(screenshot, err).c_str());
+        ok = false;
+      }
     }
     window_->Swap();
     return ok;

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace platform_test {
 
@@ -47,7 +49,7 @@ void WriteText(const std::string& path, const std::string& text) {
   out << text;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args) {
+ProgramRun RunProgram(const std::vector<std::string>& args, const RunOptions& options) {
   TempDir outputs;
   const std::string outPath = outputs / "out";
   const std::string errPath = outputs / "err";
@@ -60,6 +62,14 @@ ProgramRun RunProgram(const std::vector<std::string>& args) {
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
       _exit(126);
+    // A stream that refuses every write, as a full disk or a closed terminal does.
+    if (options.unwritableStdout) {
+      const int readOnly = open(outPath.c_str(), O_RDONLY);
+      if (readOnly < 0 || dup2(readOnly, 1) < 0)
+        _exit(126);
+    }
+    for (const std::string& name : options.unsetEnv)
+      unsetenv(name.c_str());
     std::vector<char*> argv;
     for (const std::string& arg : args)
       argv.push_back(const_cast<char*>(arg.c_str()));
@@ -68,7 +78,19 @@ ProgramRun RunProgram(const std::vector<std::string>& args) {
     _exit(127);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  pid_t done = 0;
+  while ((done = waitpid(child, &status, WNOHANG)) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      run.timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (done == child && WIFEXITED(status))
     run.status = WEXITSTATUS(status);
   run.out = ReadText(outPath);
   run.err = ReadText(errPath);
@@ -131,14 +153,23 @@ int FaultyFileOps::ReadFile(const std::string& path, std::size_t limit, std::str
   return FileOps::ReadFile(path, limit, out);
 }
 
-int FaultyFileOps::RenameNoReplace(const std::string& from, const std::string& to) {
+template <typename Real>
+int FaultyFileOps::KeepAside(const std::string& to, Real real) {
   if (renameNoReplaceError != 0)
     return renameNoReplaceError;
   if (occupyNextCorruptName) {
     occupyNextCorruptName = false;
     WriteText(to, "an earlier copy");
   }
-  return FileOps::RenameNoReplace(from, to);
+  return real();
+}
+
+int FaultyFileOps::RenameNoReplace(const std::string& from, const std::string& to) {
+  return KeepAside(to, [&] { return FileOps::RenameNoReplace(from, to); });
+}
+
+int FaultyFileOps::LinkNoReplace(const std::string& from, const std::string& to) {
+  return KeepAside(to, [&] { return FileOps::LinkNoReplace(from, to); });
 }
 
 }  // namespace platform_test

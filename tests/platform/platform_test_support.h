@@ -32,8 +32,15 @@ struct ProgramRun {
   int status = -1;  // exit status, or -1 when it did not exit normally
   std::string out;
   std::string err;
+  bool timedOut = false;
 };
-ProgramRun RunProgram(const std::vector<std::string>& args);
+struct RunOptions {
+  // Killed after this long (status -1, timedOut): a hang fails the test instead of stalling it.
+  int timeoutSeconds = 120;
+  std::vector<std::string> unsetEnv;
+  bool unwritableStdout = false;
+};
+ProgramRun RunProgram(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // Real file operations that can fail a chosen step with an errno value, or kill the process
 // with SIGKILL right after the step has run (a write is killed half way). It records every step
@@ -51,9 +58,10 @@ class FaultyFileOps : public engine::FileOps {
 
   std::vector<Step> calls;
   std::string tempPath;
-  // When set, the next RenameNoReplace finds its target taken by a file of this content.
+  // When set, the next keep-aside (LinkNoReplace or RenameNoReplace) finds its target taken by
+  // a file of this content.
   bool occupyNextCorruptName = false;
-  // When non-zero, RenameNoReplace fails with it; ReadFile likewise with readError.
+  // When non-zero, keeping aside fails with it; ReadFile likewise with readError.
   int renameNoReplaceError = 0;
   int readError = 0;
 
@@ -65,10 +73,13 @@ class FaultyFileOps : public engine::FileOps {
   int SyncDir(const std::string& dir) override;
   int ReadFile(const std::string& path, std::size_t limit, std::string& out) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int LinkNoReplace(const std::string& from, const std::string& to) override;
 
  private:
   template <typename Real>
   int Run(Step step, Real real);
+  template <typename Real>
+  int KeepAside(const std::string& to, Real real);
 
   Step step_ = Step::OpenTemp;
   Action action_ = Action::None;

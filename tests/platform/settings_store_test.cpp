@@ -358,11 +358,15 @@ TEST(SettingsStore, CorruptCopyNeverReplacesAnEarlierOne) {
   SettingsStore two(path, ops);
 
   std::vector<std::string> copies;
-  for (const auto& name : dir.List())
-    copies.push_back(ReadText(dir / name));
+  for (const auto& name : dir.List()) {
+    if (name != "settings.json")
+      copies.push_back(ReadText(dir / name));
+  }
   std::sort(copies.begin(), copies.end());
   EXPECT_EQ(copies, (std::vector<std::string>{"an earlier copy", "first", "second"}));
   EXPECT_NE(one.corruptCopy(), two.corruptCopy());
+  // Neither broken file had a key worth keeping.
+  EXPECT_EQ(ReadText(path), "{}\n");
 }
 
 TEST(SettingsStore, BrokenFileThatCannotBeKeptAsideIsNeverOverwritten) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 
@@ -126,6 +127,43 @@ int FileOps::RenameNoReplace(const std::string& from, const std::string& to) {
   return Rename(from, to);
 }
 
+int FileOps::LinkNoReplace(const std::string& from, const std::string& to) {
+  return ::link(from.c_str(), to.c_str()) != 0 ? errno : 0;
+}
+
+int FileOps::OpenForWrite(const std::string& path, bool append, int& fd) {
+  // Non-blocking: opening a FIFO without a reader fails at once instead of waiting for one.
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0),
+              0644);
+  if (fd < 0)
+    return errno;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (S_ISDIR(st.st_mode))
+    err = EISDIR;
+  else if (!S_ISREG(st.st_mode))
+    err = EINVAL;
+  // Emptied only once known to be a plain file, so a device or pipe is never truncated.
+  else if (!append && ::ftruncate(fd, 0) != 0)
+    err = errno;
+  if (err != 0) {
+    ::close(fd);
+    fd = -1;
+  }
+  return err;
+}
+
+int FileOps::WriteFile(const std::string& path, std::string_view data) {
+  int fd = -1;
+  if (int err = OpenForWrite(path, false, fd); err != 0)
+    return err;
+  const int err = Write(fd, data);
+  const int closeErr = Close(fd);
+  return err != 0 ? err : closeErr;
+}
+
 int FileOps::Remove(const std::string& path) {
   return ::unlink(path.c_str()) != 0 ? errno : 0;
 }
@@ -152,6 +190,37 @@ int FileOps::MakeDirs(const std::string& dir, unsigned mode) {
 bool FileOps::Exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string NotARegularFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+    return "";
+  if (S_ISDIR(st.st_mode))
+    return "a directory";
+  if (S_ISFIFO(st.st_mode))
+    return "a named pipe";
+  if (S_ISSOCK(st.st_mode))
+    return "a socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    return "a device";
+  return "not a regular file";
+}
+
+std::string FileErrorText(const std::string& path, int err, std::size_t limit) {
+  if (err == EFBIG && limit > 0) {
+    const std::size_t mib = limit >> 20;
+    return "is larger than " + (mib > 0 && (limit & ((1u << 20) - 1)) == 0
+                                    ? std::to_string(mib) + " MiB"
+                                    : std::to_string(limit) + " bytes");
+  }
+  if (err == EISDIR || err == EINVAL) {
+    std::string what = NotARegularFile(path);
+    if (what.empty())
+      what = err == EISDIR ? "a directory" : "not a regular file";
+    return "is " + what + (what.rfind("not ", 0) == 0 ? "" : ", not a regular file");
+  }
+  return std::strerror(err);
 }
 
 std::string ParentDir(const std::string& path) {

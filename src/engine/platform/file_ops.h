@@ -43,11 +43,29 @@ class FileOps {
   virtual int ReadFile(const std::string& path, std::size_t limit, std::string& out);
   // Renames without replacing: EEXIST if `to` exists.
   virtual int RenameNoReplace(const std::string& from, const std::string& to);
+  // A second name for a file, never replacing: EEXIST if `to` exists; EPERM, EXDEV or ENOTSUP
+  // where the file system has no hard links.
+  virtual int LinkNoReplace(const std::string& from, const std::string& to);
+  // Opens a file for writing (created when missing, emptied unless `append`) without ever
+  // blocking on a FIFO, and refuses anything that is not a regular file before touching it:
+  // EISDIR for a directory, EINVAL for the rest. A link is followed.
+  virtual int OpenForWrite(const std::string& path, bool append, int& fd);
+  // Replaces the contents of a regular file (or creates it) with `data`, by OpenForWrite; the
+  // close is checked, so a full disk is an error.
+  virtual int WriteFile(const std::string& path, std::string_view data);
   virtual int Remove(const std::string& path);
   // mkdir -p; an existing directory is success.
   virtual int MakeDirs(const std::string& dir, unsigned mode = 0700);
   virtual bool Exists(const std::string& path);
 };
+
+// What `path` names when it is not a regular file ("a directory", "a named pipe", "a socket",
+// "a device"), following links; "" for a regular file or nothing at all.
+std::string NotARegularFile(const std::string& path);
+
+// Why a file could not be read or written, for a message after its name: "is a named pipe, not
+// a regular file", "is larger than 16 MiB", or the system's words.
+std::string FileErrorText(const std::string& path, int err, std::size_t limit = 0);
 
 // The folder part of a path ("." for a bare file name).
 std::string ParentDir(const std::string& path);

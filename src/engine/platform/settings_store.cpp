@@ -1,5 +1,9 @@
 #include "engine/platform/settings_store.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +14,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -19,26 +24,6 @@ namespace {
 using Json = nlohmann::json;
 
 SettingsStore* g_current = nullptr;
-
-// Why a settings file could not be read, in words a player can act on.
-std::string ReadErrorText(int err) {
-  return err == EFBIG ? "it is larger than 1 MiB" : std::strerror(err);
-}
-
-// What a path names, in words, for what the store refuses; "" for a regular file or nothing.
-std::string NotAFileText(mode_t mode) {
-  if (S_ISREG(mode))
-    return "";
-  if (S_ISDIR(mode))
-    return "a directory";
-  if (S_ISFIFO(mode))
-    return "a named pipe";
-  if (S_ISSOCK(mode))
-    return "a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode))
-    return "a device";
-  return "not a regular file";
-}
 
 // The file behind `path`: a link is followed (so that writing replaces the link's target, not
 // the link), and anything but a regular file or nothing at all is refused.
@@ -54,13 +39,25 @@ std::string SettingsFile(const std::string& path) {
                           std::strerror(errno) + "); it is left untouched");
     file = real;
     std::free(real);
-    if (::stat(file.c_str(), &st) != 0)
-      return file;
   }
-  if (const std::string what = NotAFileText(st.st_mode); !what.empty())
+  if (const std::string what = NotARegularFile(file); !what.empty())
     throw SettingsError("settings file " + path + " is " + what +
                         ", not a regular file; it is left untouched");
   return file;
+}
+
+// "settings.json.tmp-<pid>-<n>" beside `file`: the pid, or 0 when `name` is not one of ours.
+pid_t TempOwner(const std::string& file, const std::string& name) {
+  const std::string prefix = file.substr(file.find_last_of('/') + 1) + ".tmp-";
+  if (name.rfind(prefix, 0) != 0)
+    return 0;
+  const std::string rest = name.substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() ||
+      rest.find_first_not_of("0123456789-") != std::string::npos ||
+      rest.find('-', dash + 1) != std::string::npos || dash > 9)
+    return 0;
+  return static_cast<pid_t>(std::stol(rest.substr(0, dash)));
 }
 
 std::string UtcStamp() {
@@ -218,10 +215,13 @@ class SettingsReader {
 
 SettingsStore::SettingsStore() = default;
 
-SettingsStore::SettingsStore(std::string path, FileOps& ops)
+SettingsStore::SettingsStore(std::string path, FileOps& ops, bool lockForRun)
     : path_(path.empty() ? std::move(path) : SettingsFile(path)), ops_(&ops) {
-  if (!path_.empty())
-    Load();
+  if (path_.empty())
+    return;
+  if (lockForRun)
+    Lock();
+  Load();
 }
 
 std::string SettingsStore::DefaultPath() {
@@ -286,7 +286,7 @@ void SettingsStore::Load() {
   if (err == EISDIR || err == EINVAL)
     throw SettingsError("settings file " + path_ + " is not a regular file; it is left untouched");
   if (err != 0) {
-    SetAside("cannot be read: " + ReadErrorText(err));
+    SetAside("cannot be read: " + FileErrorText(path_, err, kMaxFileSize));
     return;
   }
   SettingsReader reader(text);
@@ -309,29 +309,94 @@ void SettingsStore::Load() {
   SetAside(reader.error.empty() ? "it has invalid keys" : reader.error);
 }
 
+std::string SettingsStore::Text() const {
+  Json object = Json::object();
+  for (const auto& [key, value] : values_)
+    object[key] = value;
+  return object.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+int SettingsStore::WriteTemp(const std::string& text, std::string& temp, FileOps::Step& failed) {
+  const std::string dir = ParentDir(path_);
+  failed = FileOps::Step::OpenTemp;
+  if (int err = ops_->MakeDirs(dir); err != 0)
+    return err;
+  // A unique temporary name: two running games must not write into each other's file.
+  int fd = -1;
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+    temp = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(flushCount_++);
+    err = ops_->OpenTemp(temp, fd);
+  }
+  if (err != 0)
+    return err;
+  failed = FileOps::Step::Write;
+  err = ops_->Write(fd, text);
+  if (err == 0) {
+    failed = FileOps::Step::SyncFile;
+    err = ops_->SyncFile(fd);
+  }
+  if (err != 0) {
+    ops_->Close(fd);
+  } else {
+    failed = FileOps::Step::Close;
+    err = ops_->Close(fd);
+  }
+  if (err != 0)
+    ops_->Remove(temp);
+  return err;
+}
+
 bool SettingsStore::SetAside(const std::string& reason) {
+  // The keys still good are written first and put in place of the broken file in one rename, so
+  // no moment exists (a kill, an early exit) where the path holds neither the broken file nor
+  // the keys recovered from it.
+  const auto refuse = [&](const std::string& why) {
+    // Never write over a file that may hold the player's progress.
+    blocked_ = true;
+    Log::Error("settings: " + path_ + " could not be read whole (" + reason +
+               ") and could not be kept aside (" + why + "); settings will not be saved this run");
+    return false;
+  };
+  std::string temp;
+  FileOps::Step failed{};
+  if (int err = WriteTemp(Text(), temp, failed); err != 0)
+    return refuse(std::string(FileOps::StepName(failed)) + ": " + std::strerror(err));
+
   const std::string base = path_ + ".corrupt-" + UtcStamp();
   std::string name = base;
+  bool linked = true;
   int err = 0;
   for (int attempt = 2; attempt < 1000; ++attempt) {
-    err = ops_->RenameNoReplace(path_, name);
+    err = linked ? ops_->LinkNoReplace(path_, name) : ops_->RenameNoReplace(path_, name);
+    if (linked && (err == EPERM || err == EXDEV || err == ENOTSUP || err == EMLINK)) {
+      // No hard links here: move it aside, then put the recovered keys in its place at once.
+      linked = false;
+      --attempt;
+      continue;
+    }
     if (err != EEXIST)
       break;
     name = base + "-" + std::to_string(attempt);
   }
   if (err != 0) {
-    // Never write over a file that may hold the player's progress.
-    blocked_ = true;
-    Log::Error("settings: " + path_ + " could not be read whole (" + reason +
-               ") and could not be kept aside (" + std::strerror(err) +
-               "); settings will not be saved this run");
-    return false;
+    ops_->Remove(temp);
+    return refuse(std::strerror(err));
   }
   corruptCopy_ = name;
-  // The valid keys are only in memory now: the next flush writes them.
-  dirty_ = true;
   Log::Warning("settings: " + path_ + " could not be read whole (" + reason + "); kept it as " +
                name);
+  if (err = ops_->Rename(temp, path_); err != 0) {
+    ops_->Remove(temp);
+    // The broken file is still at its path (or, moved, no longer in the way): a flush retries.
+    dirty_ = true;
+    Log::Error("settings: could not save the keys recovered from " + path_ + " (" +
+               std::strerror(err) + ")");
+    return true;
+  }
+  if (err = ops_->SyncDir(ParentDir(path_)); err != 0)
+    Log::Error("settings: saved " + path_ + " but could not sync its folder (" +
+               std::strerror(err) + ")");
   return true;
 }
 
@@ -353,41 +418,17 @@ bool SettingsStore::Flush() {
     return false;
   };
 
-  const std::string dir = ParentDir(path_);
-  if (int err = ops_->MakeDirs(dir); err != 0)
-    return fail("create folder", err);
-
-  Json object = Json::object();
-  for (const auto& [key, value] : values_)
-    object[key] = value;
-  const std::string text = object.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-
-  // A unique temporary name: two running games must not write into each other's file.
   std::string temp;
-  int fd = -1;
-  int err = EEXIST;
-  for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-    temp = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(flushCount_++);
-    err = ops_->OpenTemp(temp, fd);
-  }
-  if (err != 0)
-    return fail(FileOps::StepName(FileOps::Step::OpenTemp), err);
-
-  const auto discard = [&](FileOps::Step step, int stepErr, bool open) {
-    if (open)
-      ops_->Close(fd);
+  FileOps::Step failed{};
+  if (int err = WriteTemp(Text(), temp, failed); err != 0)
+    return fail(failed == FileOps::Step::OpenTemp && temp.empty() ? "create folder"
+                                                                  : FileOps::StepName(failed),
+                err);
+  if (int err = ops_->Rename(temp, path_); err != 0) {
     ops_->Remove(temp);
-    return fail(FileOps::StepName(step), stepErr);
-  };
-  if (err = ops_->Write(fd, text); err != 0)
-    return discard(FileOps::Step::Write, err, true);
-  if (err = ops_->SyncFile(fd); err != 0)
-    return discard(FileOps::Step::SyncFile, err, true);
-  if (err = ops_->Close(fd); err != 0)
-    return discard(FileOps::Step::Close, err, false);
-  if (err = ops_->Rename(temp, path_); err != 0)
-    return discard(FileOps::Step::Rename, err, false);
-  if (err = ops_->SyncDir(dir); err != 0) {
+    return fail(FileOps::StepName(FileOps::Step::Rename), err);
+  }
+  if (int err = ops_->SyncDir(ParentDir(path_)); err != 0) {
     // The new file is in place but may not survive a power cut; a later flush syncs again.
     Log::Error("settings: saved " + path_ + " but could not sync its folder (" +
                std::strerror(err) + ")");
@@ -395,6 +436,62 @@ bool SettingsStore::Flush() {
   }
   dirty_ = false;
   return true;
+}
+
+void SettingsStore::Lock() {
+  const std::string lockPath = path_ + ".lock";
+  if (int err = ops_->MakeDirs(ParentDir(path_)); err != 0) {
+    Log::Warning("settings: cannot create the folder of " + path_ + " (" + std::strerror(err) +
+                 ")");
+    return;
+  }
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const std::string what = fd < 0 ? std::strerror(errno) : "not a regular file";
+    if (fd >= 0)
+      ::close(fd);
+    throw SettingsError("settings lock " + lockPath + " cannot be used (" + what +
+                        "); it is left untouched");
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK)
+      throw SettingsError("settings file " + path_ +
+                          " is in use by another running Spin Duel; close that one first");
+    throw SettingsError("settings lock " + lockPath + " cannot be taken (" + std::strerror(err) +
+                        ")");
+  }
+  lockFd_ = fd;
+  RemoveStaleTemps();
+}
+
+void SettingsStore::RemoveStaleTemps() {
+  // With the lock held no other game writes here: a temporary file of a process that is gone
+  // was left by a kill in the middle of a save.
+  const std::string dir = ParentDir(path_);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr)
+    return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string name = entry->d_name;
+    const pid_t owner = TempOwner(path_, name);
+    if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
+      stale.push_back(dir + "/" + name);
+  }
+  ::closedir(d);
+  for (const std::string& file : stale) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ops_->Remove(file) == 0)
+      Log::Info("settings: removed " + file + ", left by a save that was cut short");
+  }
+}
+
+SettingsStore::~SettingsStore() {
+  if (lockFd_ >= 0)
+    ::close(lockFd_);
 }
 
 }  // namespace engine

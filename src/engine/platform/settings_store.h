@@ -22,10 +22,11 @@ class SettingsError : public std::runtime_error {
 // atomically (temporary file, sync, rename, sync folder), so a crash leaves the old file or the
 // new one, never a torn one.
 //
-// A file that cannot be read whole is renamed aside to "<file>.corrupt-<UTC time>" and never
-// touched again; the keys in it that are still valid integers are kept, every other key logs one
-// warning and reads as absent, and the game starts. Only a regular file is ever set aside or
-// replaced; a symbolic link is followed, and its target is the file read and replaced.
+// A file that cannot be read whole is kept aside as "<file>.corrupt-<UTC time>" and never
+// touched again; the keys in it that are still valid integers are kept and written in its place
+// at once, every other key logs one warning and reads as absent, and the game starts. Only a
+// regular file is ever set aside or replaced; a symbolic link is followed, and its target is the
+// file read and replaced.
 class SettingsStore {
  public:
   // Settings files are a few bytes; anything bigger is not ours.
@@ -35,8 +36,15 @@ class SettingsStore {
   SettingsStore();
   // Reads `path` now (a missing file is an empty store). `ops` must outlive the store. Throws
   // SettingsError, having touched nothing, when the path is not a regular file.
-  explicit SettingsStore(std::string path, FileOps& ops = FileOps::Posix());
+  //
+  // With `lockForRun`, first takes an advisory lock ("<file>.lock" beside the file) held for as
+  // long as the store lives, so that a second running game cannot make the stored level go
+  // backwards, and removes the temporary files of saves cut short by a kill. Throws
+  // SettingsError, naming the file, when another process holds the lock.
+  explicit SettingsStore(std::string path, FileOps& ops = FileOps::Posix(),
+                         bool lockForRun = false);
 
+  ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
@@ -71,6 +79,12 @@ class SettingsStore {
  private:
   void Load();
   bool SetAside(const std::string& reason);
+  std::string Text() const;
+  // Writes `text` to a new temporary file beside the settings file, synced and closed; on error
+  // returns it with the step that failed, having removed the file.
+  int WriteTemp(const std::string& text, std::string& temp, FileOps::Step& failed);
+  void Lock();
+  void RemoveStaleTemps();
 
   std::string path_;
   FileOps* ops_ = nullptr;
@@ -80,6 +94,7 @@ class SettingsStore {
   // A broken file that could not be moved aside is never written over.
   bool blocked_ = false;
   unsigned flushCount_ = 0;
+  int lockFd_ = -1;
 };
 
 }  // namespace engine

@@ -1,13 +1,12 @@
 #include "engine/platform/touch_script.h"
 
+#include "engine/platform/file_ops.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace engine {
 namespace {
@@ -139,17 +138,10 @@ TouchScript TouchScript::Parse(std::string_view text, const std::string& name) {
 }
 
 TouchScript TouchScript::Load(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    throw TouchScriptError(path + ": cannot read: is a directory");
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw TouchScriptError(path + ": cannot read: " + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad())
-    throw TouchScriptError(path + ": cannot read: " + std::strerror(errno));
-  return Parse(text.str(), path);
+  std::string text;
+  if (const int err = FileOps::Posix().ReadFile(path, kMaxFileSize, text); err != 0)
+    throw TouchScriptError(path + ": cannot read: " + FileErrorText(path, err, kMaxFileSize));
+  return Parse(text, path);
 }
 
 void TouchScript::QueueDue(double gameTime) {

@@ -35,7 +35,11 @@ class TouchScript {
 
   // Throws TouchScriptError naming `name` and the line of the first malformed line.
   static TouchScript Parse(std::string_view text, const std::string& name);
-  // Reads and parses a file; an unreadable file is a TouchScriptError too.
+  // A script is typed or generated; anything bigger is a mistake (or /dev/zero), not a script.
+  static constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
+
+  // Reads and parses a regular file of at most kMaxFileSize bytes; an unreadable file, or
+  // anything else at the path, is a TouchScriptError too.
   static TouchScript Load(const std::string& path);
 
   const std::vector<Event>& events() const { return events_; }

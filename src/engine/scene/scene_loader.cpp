@@ -13,9 +13,7 @@
 
 #include "engine/scene/scene_loader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
@@ -25,6 +23,7 @@
 #include <unordered_set>
 
 #include "engine/core/transform.h"
+#include "engine/platform/file_ops.h"
 
 namespace engine {
 namespace {
@@ -260,38 +259,23 @@ Json ParseText(const std::string& text, const std::string& name) {
 }
 
 std::string ReadFile(const std::string& path) {
-  auto fail = [&](const std::string& what) { return SceneError(path + ": " + what); };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    throw fail(std::string("cannot open: ") + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0)
-    throw fail(std::string("cannot read: ") + std::strerror(errno));
-  if (S_ISDIR(st.st_mode))
-    throw fail("is a directory, not a scene file");
-  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
-    throw fail("file is larger than 4 MiB (" + std::to_string(st.st_size) + " bytes)");
-  // Read at most one byte past the limit, so a pipe or a growing file cannot exhaust memory.
   std::string text;
-  char buffer[65536];
-  while (text.size() <= kMaxFileBytes) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      throw fail(std::string("cannot read: ") + std::strerror(errno));
-    }
-    if (got == 0)
-      break;
-    text.append(buffer, static_cast<std::size_t>(got));
+  const int err = FileOps::Posix().ReadFile(path, kMaxFileBytes, text);
+  if (err == 0)
+    return text;
+  if (err == EFBIG) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
+      throw SceneError(path + ": file is larger than 4 MiB (" + std::to_string(st.st_size) +
+                       " bytes)");
+    throw SceneError(path + ": file is larger than 4 MiB");
   }
-  if (text.size() > kMaxFileBytes)
-    throw fail("file is larger than 4 MiB");
-  return text;
+  if (err == EISDIR || err == EINVAL) {
+    const std::string what = NotARegularFile(path);
+    throw SceneError(path + ": is " + (what.empty() ? "not a regular file" : what) +
+                     ", not a scene file");
+  }
+  throw SceneError(path + ": cannot open: " + std::strerror(err));
 }
 
 // ---------------------------------------------------------------------------------------------

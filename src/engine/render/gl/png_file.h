@@ -6,7 +6,7 @@
 
 namespace engine {
 
-// Writes RGBA rows (top row first) as a PNG; false when the file cannot be written.
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+// Writes RGBA rows (top row first) as a PNG; 0, or the errno value of what failed.
+int WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "game/game_types.h"
 
+#include "engine/engine_types.h"
+
 namespace Mirthwell {
 
 void RegisterGameTypes() {

@@ -8,6 +8,7 @@
 #include "engine/core/transform.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_runner.h"
 #include "engine/ui/image.h"
 #include "game/game_types.h"
 
@@ -44,7 +45,7 @@ class InputComponentsTest : public ::testing::Test {
   void Frame(std::initializer_list<PointerEvent> events = {}) {
     for (const PointerEvent& e : events)
       engine::Input::QueuePointer(e);
-    scene->RunFrame(1.0f / 60.0f);
+    engine::PlayFrame(*scene, 1.0f / 60.0f);
   }
   engine::Image& Marker() {
     return *scene->Find("UI/Holder/Marker")->GetComponent<engine::Image>();
@@ -88,7 +89,7 @@ TEST_F(InputComponentsTest, TouchPointerShowsTheMarkerUnderTheHeldPointer) {
   for (const Step& s : steps) {
     for (const PointerEvent& e : s.events)
       engine::Input::QueuePointer(e);
-    scene->RunFrame(1.0f / 60.0f);
+    engine::PlayFrame(*scene, 1.0f / 60.0f);
     EXPECT_EQ(Marker().enabled(), s.shown) << "step " << n++;
   }
   // The marker's rectangle sits centred on where the finger last was.

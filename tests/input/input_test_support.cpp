@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/time.h"
+#include "engine/scene/scene_runner.h"
 
 namespace input_tests {
 
@@ -41,7 +42,7 @@ void SurfaceFixture::Release(float x, float y, int id) {
   surface.PointerReleased({engine::PointerEvent::Kind::Up, id, {x, y}});
 }
 void SurfaceFixture::Frame() {
-  scene.RunFrame(1.0f / 60.0f);
+  engine::PlayFrame(scene, 1.0f / 60.0f);
 }
 
 }  // namespace input_tests

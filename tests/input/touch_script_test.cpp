@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/scene.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/touch_script.h"
@@ -82,7 +81,6 @@ TEST(TouchScriptTest, MalformedLinesNameTheFileAndLine) {
 
 TEST(TouchScriptTest, EventsGoOutInTheFirstFrameThatReachesTheirTime) {
   engine::Input::Reset();
-  engine::Scene scene;
   TouchScript s = TouchScript::Parse("0 down 1 1\n0.05 drag 2 2\n0.05 key A\n0.1 up 3 3\n", "t");
   // Frame times as the scene adds them up in single precision.
   const float dt = 1.0f / 60.0f;
@@ -91,7 +89,7 @@ TEST(TouchScriptTest, EventsGoOutInTheFirstFrameThatReachesTheirTime) {
   for (int frame = 1; frame <= 7; ++frame) {
     now += dt;
     s.QueueDue(now);
-    engine::DeliverPlatformInput(scene);
+    engine::Input::Deliver();
     counts.push_back(engine::Input::PointerEventsThisFrame().size() +
                      (engine::Input::KeyPressedThisFrame("A") ? 1 : 0));
   }
@@ -104,7 +102,6 @@ TEST(TouchScriptTest, EventsGoOutInTheFirstFrameThatReachesTheirTime) {
 TEST(TouchScriptTest, SpaceAndEnterPressThePointerAtTheMiddleOfTheScreen) {
   engine::Input::Reset();
   engine::Screen::SetSize(1080, 1920);
-  engine::Scene scene;
   using Kind = PointerEvent::Kind;
   struct Step {
     const char* key;
@@ -126,7 +123,7 @@ TEST(TouchScriptTest, SpaceAndEnterPressThePointerAtTheMiddleOfTheScreen) {
       engine::Input::QueueKey(step.key);
     else
       engine::Input::QueueKeyUp(step.key);
-    engine::DeliverPlatformInput(scene);
+    engine::Input::Deliver();
     std::vector<Kind> kinds;
     for (const PointerEvent& e : engine::Input::PointerEventsThisFrame()) {
       kinds.push_back(e.kind);

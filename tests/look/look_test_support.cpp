@@ -2,6 +2,7 @@
 
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
+#include "engine/scene/scene_runner.h"
 #include "game/game_types.h"
 
 namespace look_test {
@@ -29,7 +30,7 @@ engine::SceneObject& SceneFixture::Find(const std::string& path) {
 
 void SceneFixture::Frames(int n, float dt) {
   for (int i = 0; i < n; ++i)
-    scene_->RunFrame(dt);
+    engine::PlayFrame(*scene_, dt);
 }
 
 std::unique_ptr<engine::Scene> LoadDuelScene() {

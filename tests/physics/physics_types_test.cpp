@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/time.h"
+#include "engine/engine_types.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"

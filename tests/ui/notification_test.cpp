@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_runner.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/toggle.h"
@@ -79,7 +80,7 @@ class NotificationTest : public ::testing::Test {
   void Frame(std::initializer_list<PointerEvent> events) {
     for (const PointerEvent& e : events)
       engine::Input::QueuePointer(e);
-    scene->RunFrame(1.0f / 60.0f);
+    engine::PlayFrame(*scene, 1.0f / 60.0f);
   }
   void Tap(glm::vec2 down, glm::vec2 up) {
     Frame({{PointerEvent::Kind::Down, 0, down}});

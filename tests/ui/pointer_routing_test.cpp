@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_runner.h"
 #include "engine/ui/i_drag_handler.h"
 #include "engine/ui/i_pointer_down_handler.h"
 #include "engine/ui/i_pointer_up_handler.h"
@@ -78,7 +79,7 @@ class PointerRoutingTest : public ::testing::Test {
   void Frame(std::initializer_list<PointerEvent> events) {
     for (const PointerEvent& e : events)
       engine::Input::QueuePointer(e);
-    scene->RunFrame(1.0f / 60.0f);
+    engine::PlayFrame(*scene, 1.0f / 60.0f);
   }
   static PointerEvent Down(float x, float y, int id = 0) {
     return {PointerEvent::Kind::Down, id, {x, y}};
@@ -183,7 +184,7 @@ TEST_F(PointerRoutingTest, PolledStateFollowsThePrimaryPointer) {
   for (const Step& s : steps) {
     for (const PointerEvent& e : s.events)
       Input::QueuePointer(e);
-    scene->RunFrame(1.0f / 60.0f);
+    engine::PlayFrame(*scene, 1.0f / 60.0f);
     EXPECT_EQ(Input::PointerHeld(), s.held) << "step " << n;
     EXPECT_EQ(Input::PointerPressedThisFrame(), s.pressed) << "step " << n;
     EXPECT_EQ(Input::PointerReleasedThisFrame(), s.released) << "step " << n;
@@ -191,10 +192,10 @@ TEST_F(PointerRoutingTest, PolledStateFollowsThePrimaryPointer) {
     ++n;
   }
   Input::QueueKey("Escape");
-  scene->RunFrame(1.0f / 60.0f);
+  engine::PlayFrame(*scene, 1.0f / 60.0f);
   EXPECT_TRUE(Input::KeyPressedThisFrame("Escape"));
   EXPECT_FALSE(Input::KeyPressedThisFrame("Space"));
-  scene->RunFrame(1.0f / 60.0f);
+  engine::PlayFrame(*scene, 1.0f / 60.0f);
   EXPECT_FALSE(Input::KeyPressedThisFrame("Escape"));
 }
 

@@ -1,7 +1,7 @@
 #include "engine/core/component.h"
 
+#include "engine/core/component_type.h"
 #include "engine/core/scene.h"
-#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -20,7 +20,7 @@ bool Component::isActiveAndEnabled() const {
 
 const std::string& Component::TypeName() const {
   static const std::string unnamed;
-  return typeInfo_ ? typeInfo_->name() : unnamed;
+  return type_ ? type_->name() : unnamed;
 }
 
 void Component::SetEnabled(bool enabled) {

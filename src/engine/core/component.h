@@ -10,7 +10,7 @@ namespace engine {
 class SceneObject;
 class Transform;
 class Scene;
-class TypeInfo;
+class ComponentType;
 struct Contact;
 class Collider;
 
@@ -32,8 +32,8 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
   bool IsDestroyed() const { return destroyed_; }
 
-  // The registry entry this component was made from; null for types made outside the registry.
-  const TypeInfo* typeInfo() const { return typeInfo_; }
+  // The description of this component's class; null for classes the registry does not know.
+  const ComponentType* type() const { return type_; }
   // Registered type name, or "" when unregistered.
   const std::string& TypeName() const;
 
@@ -59,7 +59,7 @@ class Component : public Object {
   friend class SceneObject;
   friend class Scene;
   SceneObject* object_ = nullptr;
-  const TypeInfo* typeInfo_ = nullptr;
+  const ComponentType* type_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;    // OnCreate has run
   bool started_ = false;    // OnStart has run

@@ -4,10 +4,9 @@
 #include <cassert>
 #include <unordered_map>
 
+#include "engine/core/component_type.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/platform/input.h"
-#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -165,7 +164,6 @@ void Scene::BeginFrame(float realDeltaSeconds) {
 void Scene::EndFrame() {
   s_current = this;
   RunPendingStarts();
-  DeliverPlatformInput(*this);
   for (auto& system : systems_)
     system->DeliverInput();
 
@@ -254,14 +252,14 @@ SceneObject& Scene::Instantiate(const SceneObject& original, Transform* parent) 
     for (const auto& c : src.components_) {
       if (c->destroyed_)
         continue;
-      if (!c->typeInfo_) {
+      if (!c->type_) {
         Log::Warning("cannot copy an unregistered component on " + src.Path());
         continue;
       }
-      std::unique_ptr<Component> fresh = c->typeInfo_->Create();
+      std::unique_ptr<Component> fresh = c->type_->Create();
       Component* raw = fresh.get();
       raw->enabled_ = c->enabled_;
-      dst.Attach(std::move(fresh), c->typeInfo_);
+      dst.Attach(std::move(fresh), c->type_);
       map[c.get()] = raw;
       pairs.emplace_back(c.get(), raw);
     }
@@ -275,10 +273,8 @@ SceneObject& Scene::Instantiate(const SceneObject& original, Transform* parent) 
     auto it = map.find(o);
     return it == map.end() ? o : it->second;
   };
-  for (auto& [src, dst] : pairs) {
-    for (const FieldInfo& f : src->typeInfo_->fields())
-      f.copy(*src, *dst, remap);
-  }
+  for (auto& [src, dst] : pairs)
+    src->type_->CopyFields(*src, *dst, remap);
   suppressHooks_ = wasSuppressed;
   for (auto& pair : pairs)
     ComponentActivated(*pair.second);

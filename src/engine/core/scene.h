@@ -84,7 +84,8 @@ class Scene {
   void Awake();
   bool IsAwake() const { return awake_; }
   void RunFrame(float realDeltaSeconds);
-  // RunFrame in two halves, for runners that feed input once the frame's time is known.
+  // RunFrame in two halves: a runner hands the platform's input to the frame between them, once
+  // the frame's time is known (frame step 2).
   void BeginFrame(float realDeltaSeconds);
   void EndFrame();
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/core/component_type.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -21,10 +21,10 @@ std::string SceneObject::Path() const {
   return path;
 }
 
-Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeInfo* typeInfo) {
+Component& SceneObject::Attach(std::unique_ptr<Component> component, const ComponentType* type) {
   Component& c = *component;
   c.object_ = this;
-  c.typeInfo_ = typeInfo ? typeInfo : Registry::Global().Find(typeid(c));
+  c.type_ = type ? type : ComponentType::Of(typeid(c));
   components_.push_back(std::move(component));
   scene_->Register(c);
   return c;
@@ -71,13 +71,11 @@ void SceneObject::SendMessage(std::string_view name) {
   // Index loop: a handler may add components to this object.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
-    if (c.IsDestroyed() || !c.typeInfo_)
+    if (c.IsDestroyed() || !c.type_)
       continue;
-    if (const MethodInfo* m = c.typeInfo_->FindMethod(name)) {
-      if (!m->invoke(c, nullptr)) {
-        Log::Warning("message " + std::string(name) + " needs an argument; " + c.TypeName() +
-                     " on " + Path() + " skipped");
-      }
+    if (c.type_->Call(c, name, nullptr) == ComponentType::CallResult::ArgumentDoesNotFit) {
+      Log::Warning("message " + std::string(name) + " needs an argument; " + c.TypeName() + " on " +
+                   Path() + " skipped");
     }
   }
 }
@@ -85,13 +83,11 @@ void SceneObject::SendMessage(std::string_view name) {
 void SceneObject::SendMessage(std::string_view name, const std::any& argument) {
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
-    if (c.IsDestroyed() || !c.typeInfo_)
+    if (c.IsDestroyed() || !c.type_)
       continue;
-    if (const MethodInfo* m = c.typeInfo_->FindMethod(name)) {
-      if (!m->invoke(c, &argument)) {
-        Log::Warning("message " + std::string(name) + ": argument does not fit " + c.TypeName() +
-                     " on " + Path() + "; skipped");
-      }
+    if (c.type_->Call(c, name, &argument) == ComponentType::CallResult::ArgumentDoesNotFit) {
+      Log::Warning("message " + std::string(name) + ": argument does not fit " + c.TypeName() +
+                   " on " + Path() + "; skipped");
     }
   }
 }

@@ -52,8 +52,8 @@ class SceneObject : public Object {
     Attach(std::move(owned), nullptr);
     return ref;
   }
-  // Takes ownership of a component made by the registry (typeInfo set) or elsewhere.
-  Component& Attach(std::unique_ptr<Component> component, const TypeInfo* typeInfo);
+  // Takes ownership of a component made from its class's description (`type` set) or elsewhere.
+  Component& Attach(std::unique_ptr<Component> component, const ComponentType* type);
 
   template <class T>
   T* GetComponent() const {

@@ -100,7 +100,7 @@ void Input::Reset() {
   S() = State();
 }
 
-void DeliverPlatformInput(Scene&) {
+void Input::Deliver() {
   State& s = S();
   s.pressed = s.released = false;
   s.keysThisFrame.swap(s.queuedKeys);

@@ -7,8 +7,6 @@
 
 namespace engine {
 
-class Scene;
-
 // A pointer event from the platform: mouse button 1 is pointer 0, each touch finger has its own
 // id; positions in pixels from the lower-left corner of the screen.
 struct PointerEvent {
@@ -41,12 +39,12 @@ class Input {
   // Every pointer event of this frame, in the order it happened (the UI routes them).
   static const std::vector<PointerEvent>& PointerEventsThisFrame();
 
+  // Frame step 2: takes the queued events and updates the polled state; the scene's UI then
+  // routes PointerEventsThisFrame(). The runner calls it between the halves of a frame.
+  static void Deliver();
+
   // Drops everything queued and polled (tests, scene reload keeps it).
   static void Reset();
 };
-
-// Frame step 2: takes the queued events and updates the polled state; the scene's UI then routes
-// PointerEventsThisFrame(). Called by Scene.
-void DeliverPlatformInput(Scene& scene);
 
 }  // namespace engine

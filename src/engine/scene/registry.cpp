@@ -9,7 +9,12 @@ namespace engine {
 
 Registry& Registry::Global() {
   // Never destroyed: components may outlive static destruction and still ask for their type.
-  static Registry* registry = new Registry;
+  static Registry* registry = [] {
+    ComponentType::SetLookup([](const std::type_info& type) -> const ComponentType* {
+      return Registry::Global().Find(type);
+    });
+    return new Registry;
+  }();
   return *registry;
 }
 
@@ -59,9 +64,21 @@ const FieldInfo* TypeInfo::FindField(std::string_view name) const {
 std::unique_ptr<Component> TypeInfo::Clone(const Component& source, const RemapFn& remap) const {
   assert(IsInstance(source));
   std::unique_ptr<Component> copy = factory_();
-  for (const FieldInfo& f : fields_)
-    f.copy(source, *copy, remap);
+  CopyFields(source, *copy, remap);
   return copy;
+}
+
+void TypeInfo::CopyFields(const Component& from, Component& to, const RemapFn& remap) const {
+  for (const FieldInfo& f : fields_)
+    f.copy(from, to, remap);
+}
+
+ComponentType::CallResult TypeInfo::Call(Component& target, std::string_view method,
+                                         const std::any* argument) const {
+  const MethodInfo* m = FindMethod(method);
+  if (!m)
+    return CallResult::NoSuchMethod;
+  return m->invoke(target, argument) ? CallResult::Called : CallResult::ArgumentDoesNotFit;
 }
 
 std::string ReferenceTo(const SceneObject& object) {

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/component_type.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
 
@@ -45,9 +46,6 @@ class LoadContext {
                                       const std::function<bool(const Component&)>& accepts,
                                       std::string_view expectedType) = 0;
 };
-
-// Maps an object or component of a copied subtree to its copy (itself when outside it).
-using RemapFn = std::function<Object*(Object*)>;
 
 // Path of an object for references and dumps: "@a/b", "@#template/b".
 std::string ReferenceTo(const SceneObject& object);
@@ -297,9 +295,9 @@ struct StringHash {
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-class TypeInfo {
+class TypeInfo : public ComponentType {
  public:
-  const std::string& name() const { return name_; }
+  const std::string& name() const override { return name_; }
   const std::vector<FieldInfo>& fields() const { return fields_; }
   const FieldInfo* FindField(std::string_view name) const;
   const MethodInfo* FindMethod(std::string_view name) const {
@@ -309,7 +307,10 @@ class TypeInfo {
   const std::unordered_map<std::string, MethodInfo, StringHash, std::equal_to<>>& methods() const {
     return methods_;
   }
-  std::unique_ptr<Component> Create() const { return factory_(); }
+  std::unique_ptr<Component> Create() const override { return factory_(); }
+  void CopyFields(const Component& from, Component& to, const RemapFn& remap) const override;
+  CallResult Call(Component& target, std::string_view method,
+                  const std::any* argument) const override;
   bool IsInstance(const Component& c) const { return isInstance_(c); }
   // A new component of this type with every registered field copied from `source`.
   std::unique_ptr<Component> Clone(const Component& source, const RemapFn& remap) const;
@@ -582,7 +583,9 @@ FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>::Expect
   return info ? std::string_view(info->name()) : std::string_view("component");
 }
 
-// Registers every type of the engine (core, physics, UI, render data). Idempotent.
-void RegisterEngineTypes();
+// The registry entry of a component's class; null for a class the registry does not know.
+inline const TypeInfo* TypeInfoOf(const Component& component) {
+  return dynamic_cast<const TypeInfo*>(component.type());
+}
 
 }  // namespace engine

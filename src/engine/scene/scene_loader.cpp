@@ -672,7 +672,7 @@ Json DumpObject(const SceneObject& object) {
     // Values that are computed rather than stored (a rect's screen rectangle) belong here too:
     // their types register them as properties whose setter refuses to be written.
     Json fields = Json::object();
-    if (const TypeInfo* type = c->typeInfo()) {
+    if (const TypeInfo* type = TypeInfoOf(*c)) {
       for (const FieldInfo& f : type->fields())
         fields[f.name] = f.write(*c);
     }

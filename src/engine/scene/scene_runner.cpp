@@ -1,8 +1,17 @@
 #include "engine/scene/scene_runner.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/input.h"
 
 namespace engine {
+
+void PlayFrame(Scene& scene, float realDeltaSeconds, const std::function<void()>& afterTime) {
+  scene.BeginFrame(realDeltaSeconds);
+  if (afterTime)
+    afterTime();
+  Input::Deliver();
+  scene.EndFrame();
+}
 
 SceneRunner::SceneRunner(std::string path, std::vector<FieldOverride> overrides)
     : path_(std::move(path)), overrides_(std::move(overrides)) {
@@ -14,10 +23,7 @@ SceneRunner::SceneRunner(std::string path, std::vector<FieldOverride> overrides)
 SceneRunner::~SceneRunner() = default;
 
 void SceneRunner::Frame(float realDeltaSeconds, const std::function<void()>& afterTime) {
-  scene_->BeginFrame(realDeltaSeconds);
-  if (afterTime)
-    afterTime();
-  scene_->EndFrame();
+  PlayFrame(*scene_, realDeltaSeconds, afterTime);
   if (scene_->ReloadRequested())
     Reload();
 }

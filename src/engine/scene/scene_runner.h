@@ -10,6 +10,11 @@
 
 namespace engine {
 
+// One frame of a scene as the runner plays it: time, then the platform's input (frame step 2),
+// then the rest of the frame. `afterTime` runs once the frame's game time is known and before
+// input is taken (touch scripts queue their events there). For scenes built in code too.
+void PlayFrame(Scene& scene, float realDeltaSeconds, const std::function<void()>& afterTime = {});
+
 // Owns the running scene and carries out reload requests between frames: the next scene is read
 // and checked first, then the old one is torn down, then the new one wakes, so the current
 // instances a scene publishes never outlive it and a broken file leaves the old scene running.

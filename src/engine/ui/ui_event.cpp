@@ -24,7 +24,8 @@ UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argTyp
   const bool namesType = reference.find(':') != std::string::npos;
 
   auto fits = [&](const Component& c) {
-    const MethodInfo* m = c.typeInfo() ? c.typeInfo()->FindMethod(method) : nullptr;
+    const TypeInfo* type = TypeInfoOf(c);
+    const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
     return m != nullptr;
   };
   Component* found = nullptr;
@@ -46,7 +47,7 @@ UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argTyp
                        " (its components: " + (types.empty() ? "none" : types) + ")");
     }
   }
-  const MethodInfo& m = *found->typeInfo()->FindMethod(method);
+  const MethodInfo& m = *TypeInfoOf(*found)->FindMethod(method);
   if (m.arity == 1 && m.argType != argType) {
     throw FieldError(
         Quoted(found->TypeName() + "." + method) + " takes an argument that " +

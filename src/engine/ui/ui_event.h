@@ -38,9 +38,10 @@ class UiEvent {
     const std::vector<Target> targets = targets_;
     for (const Target& t : targets) {
       Component* c = t.component.Get();
-      if (!c || !c->typeInfo())
+      const TypeInfo* type = c ? TypeInfoOf(*c) : nullptr;
+      if (!type)
         continue;
-      const MethodInfo* m = c->typeInfo()->FindMethod(t.method);
+      const MethodInfo* m = type->FindMethod(t.method);
       if (!m)
         continue;
       if constexpr (sizeof...(Args) == 0) {

@@ -1,3 +1,5 @@
+#include "engine/engine_types.h"
+
 #include "engine/scene/type_registration.h"
 
 namespace engine {

@@ -14,6 +14,7 @@ void RegisterGameTypes() {
   RegisterEventTypes(r);
   Input::RegisterInputTypes(r);
   RegisterFlowTypes(r);
+  RegisterProgressionTypes(r);
   RegisterDuelTypes(r);
   RegisterPresentationTypes(r);
   RegisterLookTypes(r);

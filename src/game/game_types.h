@@ -10,6 +10,8 @@ void RegisterGameTypes();
 void RegisterEventTypes(engine::Registry& registry);
 // Game flow: GameManager, LevelManager, HealthBar.
 void RegisterFlowTypes(engine::Registry& registry);
+// What the levels change and what a win banks: LevelDifficulty, CoinWallet.
+void RegisterProgressionTypes(engine::Registry& registry);
 // The two bottles: PlayerController, BottleTrigger, BotController.
 void RegisterDuelTypes(engine::Registry& registry);
 // UI manager, its panels and the camera follow.

@@ -1,5 +1,6 @@
 // The program killed without warning, again and again, while it wins level after level: the
-// stored level must always read back cleanly as one the runs had reached, and never go back.
+// stored level must always read back cleanly as one the runs had reached, and never go back, and
+// the coins banked with each win must always be stored together with its level.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,29 @@ glm::vec2 NextButtonCentre(const fs::path& dir) {
   return {-1, -1};
 }
 
+// The duel scene with one coin where the player's bottle stands, so every duel collects exactly
+// one, the other coins out of reach, and no level bands to undo the weak bot.
+fs::path OneCoinScene(const fs::path& dir) {
+  std::ifstream in(soak::DuelScenePath());
+  engine::Json scene = engine::Json::parse(in);
+  for (engine::Json& o : scene["objects"]) {
+    if (o["name"] == "Coins") {
+      for (engine::Json& coin : o["children"])
+        coin["position"] = {0, 40, 0};
+      o["children"][0]["position"] = {-3, 1.2, 0};
+    }
+    if (!o.contains("components"))
+      continue;
+    for (engine::Json& c : o["components"]) {
+      if (c["type"] == "LevelDifficulty")
+        c["bands"] = engine::Json::array();
+    }
+  }
+  const fs::path path = dir / "one-coin.json";
+  std::ofstream(path) << scene.dump();
+  return path;
+}
+
 pid_t Spawn(const std::vector<std::string>& args) {
   const pid_t child = fork();
   if (child == 0) {
@@ -69,7 +93,7 @@ pid_t Spawn(const std::vector<std::string>& args) {
   return child;
 }
 
-TEST(LevelKill, RandomKillsNeverLoseResetOrTearTheStoredLevel) {
+TEST(LevelKill, RandomKillsNeverLoseResetOrTearTheStoredLevelAndCoins) {
   const fs::path dir = fs::temp_directory_path() / ("spinduel-kill-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -85,11 +109,13 @@ TEST(LevelKill, RandomKillsNeverLoseResetOrTearTheStoredLevel) {
     for (int i = 1; i <= 600; ++i)
       out << i << " click " << button.x << " " << button.y << "\n";
   }
+  const fs::path scene = OneCoinScene(dir);
   const std::string settingsPath = (dir / "settings.json").string();
   const std::string analyticsPath = (dir / "analytics.jsonl").string();
-  const std::vector<std::string> run = {
-      SPINDUEL_BIN, "--headless", "--autoplay",  "--input",     script.string(), "--seconds", "600",
-      "--settings", settingsPath, "--analytics", analyticsPath, "--set",         kWeakBot};
+  const std::vector<std::string> run = {SPINDUEL_BIN,    "--headless", "--autoplay", "--input",
+                                        script.string(), "--seconds",  "600",        "--scene",
+                                        scene.string(),  "--settings", settingsPath, "--analytics",
+                                        analyticsPath,   "--set",      kWeakBot};
   const char* sanitized = std::getenv("SPINDUEL_SANITIZED");
   // A run lives up to a few duels (far longer under the sanitizers, which start slowly).
   const bool slow = sanitized && *sanitized;
@@ -121,11 +147,13 @@ TEST(LevelKill, RandomKillsNeverLoseResetOrTearTheStoredLevel) {
     }
     ASSERT_GE(level, stored) << "the stored level went back";
     ASSERT_LE(level, started + 1) << "stored a level no run had reached";
+    // One coin banked per win, in the same write as the level it won.
+    ASSERT_EQ(settings.GetInt("coins", 0), level - 1) << "the coins and the level came apart";
     stored = level;
   }
   // Otherwise the kills all came before the first win and proved nothing.
   EXPECT_GT(stored, 1 + kills / 10);
-  std::printf("%d kills survived, stored level %d\n", kills, stored);
+  std::printf("%d kills survived, stored level %d and its coins\n", kills, stored);
   fs::remove_all(dir);
 }
 

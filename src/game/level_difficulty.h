@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "game/level_band.h"
+
+// Makes later levels harder: at start, the band of the duel's level sets the bot's schedule, its
+// hit points and launch force, and the player's hit points. Levels before the first band play
+// with the bottles as the scene sets them up.
+//
+// It sits on the game manager's object, listed before the game manager, so that its start runs
+// after the level has been read and before the bottles are set up for the duel.
+class LevelDifficulty : public engine::Component {
+ public:
+  LevelBandTable bands;
+
+  // The band applied at start; null when none was (a level before the first band).
+  const LevelBand* AppliedBand() const { return m_Applied; }
+
+  void OnStart() override;
+
+ private:
+  const LevelBand* m_Applied = nullptr;
+};

@@ -1,0 +1,160 @@
+// The level bands: level 1 plays as the scene stands, a band's values are in place before the
+// bottles are set up, and a table that cannot be played is refused when the scene loads.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/scene/scene_loader.h"
+#include "game/game_manager.h"
+#include "game/game_types.h"
+#include "game/level_difficulty.h"
+#include "game/progression_test_support.h"
+
+namespace {
+
+using progression_test::Duel;
+
+// The bundled scene without its level bands.
+nlohmann::json WithoutBands() {
+  nlohmann::json scene = progression_test::DuelScene();
+  for (nlohmann::json& o : scene["objects"]) {
+    if (o["name"] != "GameManager")
+      continue;
+    nlohmann::json& components = o["components"];
+    for (auto it = components.begin(); it != components.end(); ++it) {
+      if ((*it)["type"] == "LevelDifficulty") {
+        components.erase(it);
+        break;
+      }
+    }
+  }
+  return scene;
+}
+
+// The first frame at which two traces part, or -1.
+long FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] != b[i])
+      return static_cast<long>(i) + 1;
+  }
+  return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size())) + 1;
+}
+
+TEST(LevelDifficulty, LevelOnePlaysFrameForFrameAsWithoutTheBands) {
+  Duel duel;
+  const std::string plain = progression_test::WriteScene(duel.dir(), "plain.json", WithoutBands());
+  const std::string bundled = std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json";
+  for (int seed : {2, 9}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<std::string> with = progression_test::TraceOf(duel.dir(), bundled, "", seed);
+    ASSERT_GT(with.size(), 60u);
+    EXPECT_EQ(FirstDifference(with, progression_test::TraceOf(duel.dir(), plain, "", seed)), -1);
+    EXPECT_EQ(FirstDifference(
+                  with, progression_test::TraceOf(duel.dir(), bundled, R"({"level": 1})", seed)),
+              -1);
+  }
+  // A later level is a different duel, or the comparison above proves nothing.
+  EXPECT_NE(FirstDifference(progression_test::TraceOf(duel.dir(), bundled, R"({"level": 10})", 2),
+                            progression_test::TraceOf(duel.dir(), plain, R"({"level": 10})", 2)),
+            -1);
+}
+
+TEST(LevelDifficulty, TheLevelsBandIsInPlaceBeforeTheBottlesAreSetUp) {
+  const std::string table =
+      "GameManager:LevelDifficulty.bands=["
+      R"({"from": 2, "to": 4, "botMaxHitPoints": 40, "botBurstRange": [6, 6],)"
+      R"( "botSubShootInterval": [0.2, 0.3], "botBurstInterval": [3, 3.5], "botShootForce": 25,)"
+      R"( "playerMaxHitPoints": 50},)"
+      R"({"from": 5, "to": 5, "botMaxHitPoints": 60}])";
+  struct Case {
+    int level;
+    int botHp;
+    int shots;  // the first burst, drawn at set-up
+    float shootForce;
+    int playerHp;
+  };
+  // Levels before the first band keep the scene's bottles; past the last, the last band holds.
+  const Case cases[] = {{1, 30, -1, 18, 30},    {0, 30, -1, 18, 30},         {-3, 30, -1, 18, 30},
+                        {2, 40, 6, 25, 50},     {4, 40, 6, 25, 50},          {5, 60, -1, 18, 30},
+                        {1000, 60, -1, 18, 30}, {2147483647, 60, -1, 18, 30}};
+  Duel duel;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    duel.Load("{\"level\": " + std::to_string(c.level) + "}", {table});
+    duel.Frames(1);
+    ASSERT_EQ(GameManager::Instance()->CurrentLevel(), c.level);
+    EXPECT_EQ(duel.bot().maxHitPoints, c.botHp);
+    EXPECT_EQ(duel.bot().HitPoints(), c.botHp);
+    EXPECT_EQ(duel.bot().shootForce, c.shootForce);
+    EXPECT_EQ(duel.player().HitPoints(), c.playerHp);
+    if (c.shots > 0) {
+      EXPECT_EQ(duel.bot().ShotsLeft(), c.shots);
+      EXPECT_EQ(duel.bot().subShootInterval.min, 0.2f);
+      EXPECT_EQ(duel.bot().burstInterval.max, 3.5f);
+    } else {
+      EXPECT_GE(duel.bot().ShotsLeft(), 2);
+      EXPECT_LE(duel.bot().ShotsLeft(), 4);
+      EXPECT_EQ(duel.bot().burstInterval.max, 4.0f);
+    }
+    // The bar of a fresh bottle is full whatever its hit points.
+    EXPECT_EQ(duel.bot().HealthFraction(), 1.0f);
+  }
+}
+
+TEST(LevelDifficulty, TablesThatCannotBePlayedAreRefusedAtLoadNamingTheBand) {
+  struct Case {
+    const char* bands;
+    const char* names;
+  };
+  const Case cases[] = {
+      {R"([{"from": 2, "to": 5}, {"from": 4, "to": 9}])", "[1].from: levels 4-9 overlap band [0]"},
+      {R"([{"from": 6, "to": 9}, {"from": 2, "to": 4}])", "[1].from: levels 2-4 overlap band [0]"},
+      {R"([{"from": 2, "to": 3}, {"from": 5, "to": 9}])", "[1].from: levels 5-9 leave a gap"},
+      {R"([{"from": 4, "to": 3}])", "[0].to: 3 is out of range"},
+      {R"([{"from": 0, "to": 3}])", "[0].from: 0 is out of range"},
+      {R"([{"to": 3}])", "[0].from: missing"},
+      {R"([{"from": 2, "to": 3, "botMaxHitPoints": 0}])", "[0].botMaxHitPoints: 0 is out of range"},
+      {R"([{"from": 2, "to": 3, "playerMaxHitPoints": -5}])", "[0].playerMaxHitPoints: -5"},
+      {R"([{"from": 2, "to": 3, "botBurstRange": [0, 3]}])", "[0].botBurstRange: [0, 3]"},
+      {R"([{"from": 2, "to": 3, "botBurstInterval": [3, 1]}])", "[0].botBurstInterval: [3, 1]"},
+      {R"([{"from": 2, "to": 3, "botSubShootInterval": [-0.1, 0.2]}])", "[0].botSubShootInterval"},
+      {R"([{"from": 2, "to": 3, "botShootForce": 0}])", "[0].botShootForce: 0 is out of range"},
+      {R"([{"from": 2, "to": 3, "botHitPoints": 40}])", "[0].unknown key \"botHitPoints\""},
+      {R"([{"from": 2, "to": 3, "botMaxHitPoints": 1.5}])", "[0].botMaxHitPoints: expected"},
+      {R"({"from": 2})", "expected an array of bands"},
+  };
+  const std::string file = std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json";
+  Mirthwell::RegisterGameTypes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bands);
+    // In the file itself and through an override alike.
+    nlohmann::json scene = progression_test::DuelScene();
+    for (nlohmann::json& o : scene["objects"]) {
+      if (o["name"] == "GameManager")
+        o["components"][0]["bands"] = nlohmann::json::parse(c.bands);
+    }
+    try {
+      engine::LoadSceneFromText(scene.dump(), "levels.json");
+      ADD_FAILURE() << "loaded";
+    } catch (const engine::SceneError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("levels.json"), std::string::npos) << what;
+      EXPECT_NE(what.find("GameManager"), std::string::npos) << what;
+      EXPECT_NE(what.find("LevelDifficulty.bands"), std::string::npos) << what;
+      EXPECT_NE(what.find(c.names), std::string::npos) << what;
+    }
+    try {
+      engine::LoadScene(
+          file,
+          {engine::ParseOverride(std::string("GameManager:LevelDifficulty.bands=") + c.bands)});
+      ADD_FAILURE() << "loaded";
+    } catch (const engine::SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace

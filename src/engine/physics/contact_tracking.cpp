@@ -39,83 +39,107 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* a,
 }
 
 void PhysicsWorld::Impl::GatherReports() {
+  CollectTouches();
+  QueueReportsOfNewTouches();
+  AgeTouching();
+}
+
+// The colliders touching after this step, each pair once, with its points.
+void PhysicsWorld::Impl::CollectTouches() {
   current.clear();
   const int manifolds = dispatcher.getNumManifolds();
   for (int m = 0; m < manifolds; ++m) {
     const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-    const btCollisionObject* objA = manifold->getBody0();
-    const btCollisionObject* objB = manifold->getBody1();
-    for (int i = 0; i < manifold->getNumContacts(); ++i) {
-      const btManifoldPoint& p = manifold->getContactPoint(i);
-      if (p.getDistance() > kKeepSlop && p.m_appliedImpulse <= 0)
-        continue;
-      Collider* a = ColliderOf(objA, p.m_index0);
-      Collider* b = ColliderOf(objB, p.m_index1);
-      if (!a || !b)
-        continue;
-      const BodyState* bodyA = a->state_->body;
-      const BodyState* bodyB = b->state_->body;
-      if (bodyA && bodyA == bodyB)
-        continue;  // a trigger riding on its own body
-      PairKey key{KeyOf(*a), KeyOf(*b)};
-      if (key.b < key.a)
-        std::swap(key.a, key.b);
-      if (p.getDistance() > kTouchSlop && p.m_appliedImpulse <= 0 && !WasTouching(key))
-        continue;
-      auto it = std::find_if(current.begin(), current.end(),
-                             [&](const Touch& t) { return t.key == key; });
-      if (it == current.end()) {
-        current.push_back({key, a, b, bodyA, bodyB, {}});
-        it = current.end() - 1;
-      }
-      // Bullet's normal points from B to A; each point is stored as seen by the touch's a.
-      bool aIsA = it->a == a;
-      glm::vec3 normal = ToGlm(p.m_normalWorldOnB);
-      ContactPoint cp;
-      cp.point = ToGlm(aIsA ? p.getPositionWorldOnB() : p.getPositionWorldOnA());
-      cp.normal = aIsA ? normal : -normal;
-      cp.thisCollider = it->a;
-      cp.otherCollider = it->b;
-      cp.separation = p.getDistance();
-      it->pointsOnA.push_back(cp);
-    }
+    for (int i = 0; i < manifold->getNumContacts(); ++i)
+      AddTouchingPoint(*manifold, manifold->getContactPoint(i));
   }
+}
 
-  std::vector<Touching> now;
-  now.reserve(current.size() + touching.size());
+void PhysicsWorld::Impl::AddTouchingPoint(const btPersistentManifold& manifold,
+                                          const btManifoldPoint& p) {
+  if (p.getDistance() > kKeepSlop && p.m_appliedImpulse <= 0)
+    return;
+  Collider* a = ColliderOf(manifold.getBody0(), p.m_index0);
+  Collider* b = ColliderOf(manifold.getBody1(), p.m_index1);
+  if (!a || !b)
+    return;
+  const BodyState* bodyA = a->state_->body;
+  const BodyState* bodyB = b->state_->body;
+  if (bodyA && bodyA == bodyB)
+    return;  // a trigger riding on its own body
+  PairKey key{KeyOf(*a), KeyOf(*b)};
+  if (key.b < key.a)
+    std::swap(key.a, key.b);
+  if (p.getDistance() > kTouchSlop && p.m_appliedImpulse <= 0 && !WasTouching(key))
+    return;
+  auto it =
+      std::find_if(current.begin(), current.end(), [&](const Touch& t) { return t.key == key; });
+  if (it == current.end()) {
+    current.push_back({key, a, b, bodyA, bodyB, {}});
+    it = current.end() - 1;
+  }
+  // Bullet's normal points from B to A; each point is stored as seen by the touch's a.
+  bool aIsA = it->a == a;
+  glm::vec3 normal = ToGlm(p.m_normalWorldOnB);
+  ContactPoint cp;
+  cp.point = ToGlm(aIsA ? p.getPositionWorldOnB() : p.getPositionWorldOnA());
+  cp.normal = aIsA ? normal : -normal;
+  cp.thisCollider = it->a;
+  cp.otherCollider = it->b;
+  cp.separation = p.getDistance();
+  it->pointsOnA.push_back(cp);
+}
+
+// A pair that begins touching gets one report for each side.
+void PhysicsWorld::Impl::QueueReportsOfNewTouches() {
   for (const Touch& t : current) {
-    now.push_back({t.key, 0});
     if (WasTouching(t.key))
       continue;
     const bool trigger = t.a->isTrigger || t.b->isTrigger;
     Report ra{t.a, t.b, trigger, {}};
     Report rb{t.b, t.a, trigger, {}};
     if (!trigger) {
-      auto velocity = [](const BodyState* b) {
-        return b ? ToGlm(b->startVelocity) : glm::vec3(0.0f);
-      };
-      Contact& ca = ra.contact;
-      ca.thisCollider = t.a;
-      ca.otherCollider = t.b;
-      ca.rigidbody = t.bodyA ? t.bodyA->component : nullptr;
-      ca.otherRigidbody = t.bodyB ? t.bodyB->component : nullptr;
-      ca.relativeVelocity = velocity(t.bodyA) - velocity(t.bodyB);
-      ca.contacts = t.pointsOnA;
-      Contact& cb = rb.contact;
-      cb.thisCollider = t.b;
-      cb.otherCollider = t.a;
-      cb.rigidbody = ca.otherRigidbody;
-      cb.otherRigidbody = ca.rigidbody;
-      cb.relativeVelocity = -ca.relativeVelocity;
-      for (ContactPoint p : t.pointsOnA) {
-        p.normal = -p.normal;
-        std::swap(p.thisCollider, p.otherCollider);
-        cb.contacts.push_back(p);
-      }
+      ra.contact = ContactSeenByA(t);
+      rb.contact = Mirrored(ra.contact);
     }
     reports.push_back(std::move(ra));
     reports.push_back(std::move(rb));
   }
+}
+
+Contact PhysicsWorld::Impl::ContactSeenByA(const Touch& t) {
+  auto velocity = [](const BodyState* b) { return b ? ToGlm(b->startVelocity) : glm::vec3(0.0f); };
+  Contact c;
+  c.thisCollider = t.a;
+  c.otherCollider = t.b;
+  c.rigidbody = t.bodyA ? t.bodyA->component : nullptr;
+  c.otherRigidbody = t.bodyB ? t.bodyB->component : nullptr;
+  c.relativeVelocity = velocity(t.bodyA) - velocity(t.bodyB);
+  c.contacts = t.pointsOnA;
+  return c;
+}
+
+Contact PhysicsWorld::Impl::Mirrored(const Contact& seen) {
+  Contact c;
+  c.thisCollider = seen.otherCollider;
+  c.otherCollider = seen.thisCollider;
+  c.rigidbody = seen.otherRigidbody;
+  c.otherRigidbody = seen.rigidbody;
+  c.relativeVelocity = -seen.relativeVelocity;
+  for (ContactPoint p : seen.contacts) {
+    p.normal = -p.normal;
+    std::swap(p.thisCollider, p.otherCollider);
+    c.contacts.push_back(p);
+  }
+  return c;
+}
+
+// The pairs touching now, and those apart for no longer than the grace steps.
+void PhysicsWorld::Impl::AgeTouching() {
+  std::vector<Touching> now;
+  now.reserve(current.size() + touching.size());
+  for (const Touch& t : current)
+    now.push_back({t.key, 0});
   std::sort(now.begin(), now.end());
   const std::size_t seen = now.size();
   for (const Touching& old : touching) {

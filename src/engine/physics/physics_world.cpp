@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "engine/physics/collider.h"
@@ -23,6 +24,7 @@ std::size_t PhysicsWorld::BodyCount() const {
 }
 
 void PhysicsWorld::AddBody(RigidBody& body) {
+  assert(!impl_->stepping && "a body joined the world during its step");
   if (body.state_)
     return;
   auto state = std::make_unique<BodyState>();
@@ -36,6 +38,7 @@ void PhysicsWorld::AddBody(RigidBody& body) {
 }
 
 void PhysicsWorld::RemoveBody(RigidBody& body) {
+  assert(!impl_->stepping && "a body left the world during its step");
   BodyState* bs = body.state_;
   if (!bs)
     return;
@@ -51,6 +54,7 @@ void PhysicsWorld::RemoveBody(RigidBody& body) {
 }
 
 void PhysicsWorld::AddCollider(Collider& collider) {
+  assert(!impl_->stepping && "a collider joined the world during its step");
   if (collider.state_)
     return;
   auto state = std::make_unique<ColliderState>();
@@ -61,6 +65,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
+  assert(!impl_->stepping && "a collider left the world during its step");
   ColliderState* cs = collider.state_;
   if (!cs)
     return;
@@ -97,6 +102,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
   if (!(dt > 0))
     return;
   Impl& w = *impl_;
+  w.stepping = true;
   w.Reconcile();
   for (auto& b : w.bodies) {
     if (b->shapeDirty)
@@ -117,6 +123,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
   for (auto& b : w.bodies)
     b->poseVersion = b->component->transform().version();
   w.GatherReports();
+  w.stepping = false;
   w.Dispatch();
 }
 

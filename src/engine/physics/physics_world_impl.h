@@ -112,7 +112,15 @@ struct PhysicsWorld::Impl {
   void Sweep(BodyState& bs, float dt);
   void SyncObject(ColliderState& cs);
   void WriteBack(BodyState& bs);
+  // The contact and trigger reports of the step just taken: which pairs touch, which of them
+  // began to, and how long the others have been apart.
   void GatherReports();
+  void CollectTouches();
+  void AddTouchingPoint(const btPersistentManifold& manifold, const btManifoldPoint& point);
+  void QueueReportsOfNewTouches();
+  static Contact ContactSeenByA(const Touch& touch);
+  static Contact Mirrored(const Contact& seen);
+  void AgeTouching();
   void Dispatch();
 
   // Bullet's default pools hold thousands of pairs and take most of a scene load to set up; a
@@ -133,6 +141,9 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderState>> colliders;
   bool placementDirty = false;
   bool orderDirty = false;
+  // From the start of a step to its reports the world walks its bodies and colliders; nothing
+  // may add or remove one then (the report handlers that run after it may).
+  bool stepping = false;
   struct Touching {
     PairKey key;
     int missed;  // steps in a row without a touching point

@@ -31,26 +31,34 @@ bool WriteJsonFile(const std::string& path, const engine::Json& json) {
 
 }  // namespace
 
-int RunHeadless(const Options& o) {
+int RunHeadless(const Options& given) {
+  Options o = given;
+  RunConfig config;
+  if (!OpenReplay(o, config))
+    return 2;
   engine::Log::SetPrintLevel(engine::LogLevel::Warning);
   engine::Random::Seed(o.seed);
   engine::Screen::SetSize(o.screenWidth, o.screenHeight);
   engine::Time::Reset();
 
-  RunConfig config;
   config.frames = o.frames;
+  // A replay ends with its last frame.
   config.seconds =
-      o.seconds ? o.seconds : (o.frames ? std::nullopt : std::optional(kDefaultCapSeconds));
+      o.seconds || o.frames || config.replay ? o.seconds : std::optional(kDefaultCapSeconds);
   config.untilFinished = o.untilFinished;
   config.autoplay = o.autoplay;
   if (!LoadTouches(o, config))
     return 2;
-  const std::unique_ptr<Services> services = Services::Open(o);
+  const std::unique_ptr<Services> services =
+      config.replay ? std::make_unique<Services>(config.replay->header().settings, o.seed)
+                    : Services::Open(o);
   if (!services)
     return 2;
   const int levelBefore = services->settings.GetInt("level", 1);
+  const auto stored = services->settings.values();
   std::unique_ptr<engine::SceneRunner> runner = StartScene(o);
-  if (!runner || !OpenTrace(o, config))
+  if (!runner || !OpenTrace(o, config) ||
+      (!o.record.empty() && !OpenRecord(o.record, o, o.seed, stored, config)))
     return 2;
 
   RunLoop loop(*runner, std::move(config));
@@ -61,6 +69,10 @@ int RunHeadless(const Options& o) {
     status = 1;
   if (!services->settings.Flush())
     status = 1;
+  if (loop.record() && !loop.record()->Finish()) {
+    std::fprintf(stderr, "spinduel: cannot write %s\n", o.record.c_str());
+    status = 1;
+  }
   if (loop.trace() && !loop.trace()->Finish()) {
     std::fprintf(stderr, "spinduel: cannot write %s\n", o.trace.c_str());
     status = 1;

@@ -76,6 +76,32 @@ void ParseSize(const std::string& option, const std::string& text, int& w, int& 
   h = static_cast<int>(ph);
 }
 
+double ParseSpeed(const std::string& option, const std::string& text) {
+  const double v = ParseSeconds(option, text);
+  if (v < 0.05 || v > 100)
+    throw UsageError(option + ": expected a speed from 0.05 to 100, got \"" + text + "\"");
+  return v;
+}
+
+// A replay holds its own seed, screen, overrides and stored settings, and its own input.
+void CheckReplayOptions(const Options& o, const std::vector<std::string>& args) {
+  static const char* const kHeldByTheReplay[] = {"--input",     "--autoplay", "--seed",
+                                                 "--set",       "--screen",   "--settings",
+                                                 "--analytics", "--record"};
+  for (const std::string& a : o.replay.empty() ? std::vector<std::string>{} : args) {
+    const std::string name = a.substr(0, a.find('='));
+    for (const char* held : kHeldByTheReplay) {
+      if (name == held)
+        throw UsageError("--replay: cannot be combined with " + name +
+                         " (the replay holds what it needs)");
+    }
+  }
+  if (o.speed != 1 && (o.replay.empty() || o.headless))
+    throw UsageError("--speed: only for watching a replay in the window");
+  if (o.noRecord && !o.record.empty())
+    throw UsageError("--no-record: cannot be combined with --record");
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -101,6 +127,11 @@ const char* UsageText() {
          "  --set PATH:Type.field=VALUE\n"
          "                        override a scene field after loading (repeatable)\n"
          "  --dump FILE           at exit, write the scene as JSON\n"
+         "  --record FILE         write the run as a replay (window play records by default\n"
+         "                        to $XDG_STATE_HOME/spinduel/replays, keeping the last 20)\n"
+         "  --no-record           do not record\n"
+         "  --replay FILE         play a replay back (headless, or watched in the window)\n"
+         "  --speed X             watching a replay: X times real speed (default 1)\n"
          "  --version             print the version\n"
          "  --help, -h            this text\n"
          "Every option with a value also takes it as --name=VALUE.\n";
@@ -180,6 +211,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.screenshot = path();
     } else if (a == "--version") {
       o.version = true;
+    } else if (a == "--record") {
+      o.record = path();
+    } else if (a == "--no-record") {
+      o.noRecord = true;
+    } else if (a == "--replay") {
+      o.replay = path();
+    } else if (a == "--speed") {
+      o.speed = ParseSpeed(a, value());
     } else {
       throw UsageError("unknown option \"" + args[i] + "\" (see --help)");
     }
@@ -193,6 +232,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     throw UsageError("--screenshot: only for window mode, not with --headless");
   if (!o.screenshot.empty() && o.frames && *o.frames == 0)
     throw UsageError("--screenshot: needs at least one frame, got --frames 0");
+  CheckReplayOptions(o, args);
   return o;
 }
 

@@ -37,6 +37,11 @@ struct Options {
   std::vector<engine::FieldOverride> overrides;
   std::string dump;
   std::string screenshot;
+  // A replay to write (--record), none (--no-record), or one to play back (--replay) at a speed.
+  std::string record;
+  bool noRecord = false;
+  std::string replay;
+  double speed = 1;
 };
 
 // Throws UsageError naming the option and what is wrong with it.

@@ -7,6 +7,8 @@
 
 #include "app/duel_state.h"
 #include "engine/core/time.h"
+#include "engine/platform/input.h"
+#include "engine/platform/screen.h"
 #include "game/game_types.h"
 
 namespace app {
@@ -55,6 +57,66 @@ bool OpenTrace(const Options& o, RunConfig& config) {
   return true;
 }
 
+namespace {
+
+// The text --set took, so that a replay can apply the same overrides.
+std::string OverrideText(const engine::FieldOverride& o) {
+  return o.objectPath + ":" + o.typeName + "." + o.field + "=" + o.value;
+}
+
+std::string ScenePath(const Options& o) {
+  return o.scene.empty() ? DefaultScenePath() : o.scene;
+}
+
+}  // namespace
+
+bool OpenReplay(Options& o, RunConfig& config) {
+  if (o.replay.empty())
+    return true;
+  try {
+    auto replay = std::make_unique<ReplayReader>(o.replay);
+    const ReplayHeader& h = replay->header();
+    const std::string scene = SceneFileHash(ScenePath(o));
+    if (scene != h.sceneHash)
+      throw ReplayError(o.replay + ": made on another scene file (" + h.sceneHash + ", not " +
+                        ScenePath(o) + "'s " + scene + ")");
+    o.seed = h.seed;
+    o.screenWidth = h.screenWidth;
+    o.screenHeight = h.screenHeight;
+    o.overrides.clear();
+    for (const std::string& text : h.overrides)
+      o.overrides.push_back(engine::ParseOverride(text));
+    config.replay = std::move(replay);
+  } catch (const ReplayError& e) {
+    std::fprintf(stderr, "spinduel: %s\n", e.what());
+    return false;
+  } catch (const engine::SceneError& e) {
+    std::fprintf(stderr, "spinduel: %s: %s\n", o.replay.c_str(), e.what());
+    return false;
+  }
+  return true;
+}
+
+bool OpenRecord(const std::string& path, const Options& o, uint64_t seed,
+                const std::map<std::string, int32_t, std::less<>>& stored, RunConfig& config) {
+  try {
+    ReplayHeader h;
+    h.version = GameVersion();
+    h.seed = seed;
+    h.sceneHash = SceneFileHash(ScenePath(o));
+    h.screenWidth = engine::Screen::width();
+    h.screenHeight = engine::Screen::height();
+    h.settings = stored;
+    for (const engine::FieldOverride& override : o.overrides)
+      h.overrides.push_back(OverrideText(override));
+    config.record = std::make_unique<ReplayWriter>(path, h);
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "spinduel: %s\n", e.what());
+    return false;
+  }
+  return true;
+}
+
 RunLoop::RunLoop(engine::SceneRunner& runner, RunConfig config)
     : runner_(runner), config_(std::move(config)) {
   if (config_.autoplay)
@@ -62,7 +124,8 @@ RunLoop::RunLoop(engine::SceneRunner& runner, RunConfig config)
 }
 
 bool RunLoop::Done() const {
-  return (config_.frames && frames_ >= *config_.frames) ||
+  return (config_.replay && frames_ >= static_cast<long>(config_.replay->frames().size())) ||
+         (config_.frames && frames_ >= *config_.frames) ||
          (config_.seconds && engine::Time::Now() >= *config_.seconds - 1e-9) ||
          (config_.untilFinished && DuelFinishShown(runner_.scene()));
 }
@@ -73,20 +136,32 @@ long RunLoop::Run() {
     if (config_.beforeFrame && !config_.beforeFrame())
       break;
     const int fps = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
-    const float step = FrameStep(fps);
+    const ReplayReader::Frame* played =
+        config_.replay ? &config_.replay->frames()[static_cast<std::size_t>(frames_)] : nullptr;
+    if (played && played->screen)
+      engine::Screen::SetSize(played->screen->x, played->screen->y);
+    const float step = played ? played->step : FrameStep(fps);
     if (autoplayer_)
       autoplayer_->BeforeFrame(runner_.scene());
-    runner_.Frame(step, [this] {
+    runner_.Frame(step, [this, played] {
       if (config_.touches)
         config_.touches->QueueDue(engine::Time::Now());
+      if (played) {
+        for (const engine::PointerEvent& e : played->pointers)
+          engine::Input::QueuePointer(e);
+        for (const std::string& key : played->keys)
+          engine::Input::QueueRecordedKey(key);
+      }
     });
     ++frames_;
+    if (config_.record)
+      config_.record->Frame(frames_, step);
     if (config_.trace)
       config_.trace->Record(frames_, runner_.scene());
     if (config_.afterFrame && !config_.afterFrame(*this))
       break;
     if (config_.realClock)
-      Pace(fps);
+      Pace(played ? played->step / config_.speed : 1.0 / fps);
   }
   return frames_;
 }
@@ -101,9 +176,9 @@ float RunLoop::FrameStep(int fps) {
   return frames_ == 0 ? tick : real;
 }
 
-void RunLoop::Pace(int fps) {
+void RunLoop::Pace(double seconds) {
   // Sleep to the next tick, and never try to catch up after a stall.
-  deadline_ += std::chrono::microseconds(1000000 / fps);
+  deadline_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   const auto after = Clock::now();
   if (deadline_ < after)
     deadline_ = after;

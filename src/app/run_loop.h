@@ -1,13 +1,17 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/autoplayer.h"
 #include "app/options.h"
+#include "app/replay_reader.h"
+#include "app/replay_writer.h"
 #include "app/trace_writer.h"
 #include "engine/platform/touch_script.h"
 #include "engine/scene/scene_runner.h"
@@ -28,6 +32,14 @@ struct RunConfig;
 // on stderr, when a file cannot be used (the caller exits with status 2).
 bool LoadTouches(const Options& options, RunConfig& config);
 bool OpenTrace(const Options& options, RunConfig& config);
+// For --replay: reads the replay into `config`, checks it against the scene to be run, and sets
+// the seed, screen and overrides of `options` to the replay's; false, with the reason on stderr,
+// when it cannot be played (the caller exits with status 2).
+bool OpenReplay(Options& options, RunConfig& config);
+// Starts writing a replay at `path` of a run that starts now with these options, this seed and
+// the settings stored before the scene loaded; false with the reason on stderr.
+bool OpenRecord(const std::string& path, const Options& options, uint64_t seed,
+                const std::map<std::string, int32_t, std::less<>>& stored, RunConfig& config);
 
 // The frames of one run, the same for the headless program, the window and the long-run checks:
 // the clock, input (platform events, a touch script, the built-in player), when to stop, and the
@@ -47,6 +59,12 @@ struct RunConfig {
   std::optional<engine::TouchScript> touches;
   bool autoplay = false;
   std::unique_ptr<TraceWriter> trace;
+  // Writes each frame's step and input as a replay.
+  std::unique_ptr<ReplayWriter> record;
+  // Plays a replay: its steps and input make the frames (paced by the steps over `speed` on a
+  // real clock), and the run stops after its last frame.
+  std::unique_ptr<ReplayReader> replay;
+  double speed = 1;
 
   // Before each frame, once no stop condition holds (the window pumps its events); false stops.
   std::function<bool()> beforeFrame;
@@ -68,12 +86,13 @@ class RunLoop {
   // level before and after, and the scenes loaded.
   engine::Json Summary(int levelBefore, int levelAfter) const;
   TraceWriter* trace() const { return config_.trace.get(); }
+  ReplayWriter* record() const { return config_.record.get(); }
 
  private:
   using Clock = std::chrono::steady_clock;
 
   float FrameStep(int fps);
-  void Pace(int fps);
+  void Pace(double seconds);
 
   engine::SceneRunner& runner_;
   RunConfig config_;

@@ -12,6 +12,17 @@ Services::Services(const Options& o)
     : settings(o.settings.empty() ? engine::SettingsStore::DefaultPath() : o.settings,
                engine::FileOps::Posix(), /*lockForRun=*/true),
       analytics(o.analytics.empty() ? engine::Analytics::DefaultPath() : o.analytics) {
+  MakeCurrent(o.seed);
+}
+
+Services::Services(const std::map<std::string, int32_t, std::less<>>& storedSettings,
+                   uint64_t seed) {
+  for (const auto& [key, value] : storedSettings)
+    settings.SetInt(key, value);
+  MakeCurrent(seed);
+}
+
+void Services::MakeCurrent(uint64_t seed) {
   engine::Log::Info("app: Spin Duel " SPINDUEL_VERSION);
   analytics.SetVersion(SPINDUEL_VERSION);
   if (settings.path().empty())
@@ -22,7 +33,7 @@ Services::Services(const Options& o)
   engine::Analytics::SetCurrent(&analytics);
   engine::Haptics::SetCurrent(&haptics);
   // Random pitch replays with the duel's seed, from a generator of the sound's own.
-  audio.Seed(o.seed);
+  audio.Seed(seed);
   engine::Audio::SetCurrent(&audio);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 #include "engine/audio/audio.h"
@@ -16,6 +19,9 @@ namespace app {
 class Services {
  public:
   explicit Services(const Options& options);
+  // Services that keep everything in memory, starting from these stored settings: a replay's run
+  // writes no settings and no analytics.
+  Services(const std::map<std::string, int32_t, std::less<>>& storedSettings, uint64_t seed);
   // The services of a run, or nullptr, with the reason on stderr, when a path cannot be used.
   static std::unique_ptr<Services> Open(const Options& options);
   ~Services();
@@ -26,6 +32,9 @@ class Services {
   engine::Analytics analytics;
   engine::Haptics haptics;
   engine::Audio audio;
+
+ private:
+  void MakeCurrent(uint64_t seed);
 };
 
 }  // namespace app

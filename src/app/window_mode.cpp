@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,17 +98,23 @@ class Display {
   std::unique_ptr<engine::Renderer> renderer_;
 };
 
+// Window play keeps this many of its last replays.
+constexpr int kReplaysKept = 20;
+
 // Turns SDL's events into the platform's pointer and key events. Mouse button 1 is pointer 0;
 // each finger gets the smallest free id from 1 up for as long as it touches.
 class EventPump {
  public:
-  explicit EventPump(const engine::GlWindow& window) : window_(window) {}
+  // While watching a replay the player's input is ignored, but for quitting.
+  EventPump(const engine::GlWindow& window, bool watching) : window_(window), watching_(watching) {}
 
   // False once the player asked to quit.
   bool Poll() {
     SDL_Event e;
     bool keepGoing = true;
     while (SDL_PollEvent(&e)) {
+      if (watching_ && e.type != SDL_QUIT && e.type != SDL_KEYDOWN)
+        continue;
       switch (e.type) {
         case SDL_QUIT:
           keepGoing = false;
@@ -117,7 +124,7 @@ class EventPump {
             break;
           if (e.key.keysym.sym == SDLK_ESCAPE)
             keepGoing = false;
-          else
+          else if (!watching_)
             engine::Input::QueueKey(SDL_GetKeyName(e.key.keysym.sym));
           break;
         case SDL_KEYUP:
@@ -227,10 +234,20 @@ class EventPump {
   }
 
   const engine::GlWindow& window_;
+  const bool watching_;
   bool mouseHeld_ = false;
   std::map<SDL_FingerID, int> fingers_;
   SDL_GameController* controller_ = nullptr;
 };
+
+// Where window play records by default: a person playing, not a scripted or timed run.
+std::string DefaultRecordPath(const Options& o) {
+  if (o.noRecord || !o.replay.empty() || !o.screenshot.empty() || o.frames || o.seconds ||
+      o.untilFinished || !o.input.empty() || o.autoplay)
+    return "";
+  const std::string folder = ReplayFolder();
+  return folder.empty() ? "" : NewReplayPath(folder, kReplaysKept);
+}
 
 }  // namespace
 
@@ -240,26 +257,42 @@ std::string SoundDir() {
   return sounds && *sounds ? sounds : SPINDUEL_SOUND_DIR;
 }
 
-int RunWindow(const Options& o) {
+int RunWindow(const Options& given) {
+  Options o = given;
+  RunConfig config;
+  if (!OpenReplay(o, config))
+    return 2;
+  if (config.replay) {
+    // Watched at the size it was played at, so that the layout is the one that was played.
+    o.windowWidth = o.screenWidth;
+    o.windowHeight = o.screenHeight;
+  }
   engine::Log::SetPrintLevel(engine::LogLevel::Warning);
   engine::Random::Seed(o.seed);
   engine::Time::Reset();
-  const std::unique_ptr<Services> services = Services::Open(o);
+  const std::unique_ptr<Services> services =
+      config.replay ? std::make_unique<Services>(config.replay->header().settings, o.seed)
+                    : Services::Open(o);
   if (!services)
     return 2;
+  const int levelBefore = services->settings.GetInt("level", 1);
+  const auto stored = services->settings.values();
   std::unique_ptr<Display> display = Display::Open(o);
   if (!display)
     return 1;
   // Without a device (a server, a machine without sound) this is one warning and a silent game.
   services->audio.Open(SoundDir());
-  EventPump pump(display->window());
+  if (config.replay)
+    engine::Screen::SetSize(o.screenWidth, o.screenHeight);
+  EventPump pump(display->window(), config.replay != nullptr);
   engine::Haptics& haptics = services->haptics;
   haptics.SetBackend([&pump](engine::HapticPreset p) { pump.Rumble(p); });
 
   int status = 0;
   std::unique_ptr<engine::SceneRunner> runner = StartScene(o);
-  RunConfig config;
-  if (!runner || !LoadTouches(o, config) || !OpenTrace(o, config)) {
+  const std::string record = o.record.empty() ? DefaultRecordPath(o) : o.record;
+  if (!runner || !LoadTouches(o, config) || !OpenTrace(o, config) ||
+      (!record.empty() && !OpenRecord(record, o, o.seed, stored, config))) {
     status = 2;
   } else {
     // A screenshot is of a given frame, so it runs on the virtual clock, unpaced, like headless.
@@ -271,6 +304,7 @@ int RunWindow(const Options& o) {
     config.untilFinished = o.untilFinished;
     config.realClock = !screenshot;
     config.autoplay = o.autoplay;
+    config.speed = o.speed;
     config.beforeFrame = [&pump] { return pump.Poll(); };
     config.afterFrame = [&](RunLoop& loop) {
       // The back buffer is gone after the swap, so the last frame is read before it.
@@ -280,10 +314,16 @@ int RunWindow(const Options& o) {
     };
     RunLoop loop(*runner, std::move(config));
     loop.Run();
+    if (loop.record() && !loop.record()->Finish()) {
+      std::fprintf(stderr, "spinduel: cannot write %s\n", record.c_str());
+      status = status ? status : 1;
+    }
     if (loop.trace() && !loop.trace()->Finish()) {
       std::fprintf(stderr, "spinduel: cannot write %s\n", o.trace.c_str());
       status = status ? status : 1;
     }
+    std::cout << loop.Summary(levelBefore, services->settings.GetInt("level", 1)).dump()
+              << std::endl;
   }
 
   if (!services->settings.Flush())

@@ -11,50 +11,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "program_test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// The program run with `args`, its settings and reports in a folder of its own.
-class CommandLineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/spinduel-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  ProgramRun Spinduel(const std::vector<std::string>& args) {
-    std::string command = std::string("'") + SPINDUEL_BIN + "' --settings '" +
-                          (dir / "settings.json").string() + "' --analytics '" +
-                          (dir / "analytics.jsonl").string() + "'";
-    for (const std::string& a : args)
-      command += " '" + a + "'";
-    command += " > '" + (dir / "out").string() + "' 2> '" + (dir / "err").string() + "'";
-    const int raw = std::system(command.c_str());
-    ProgramRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = Read(dir / "out");
-    run.err = Read(dir / "err");
-    return run;
-  }
-
-  fs::path dir;
-};
+using apptest::ProgramRun;
+using apptest::Read;
+using CommandLineTest = apptest::ProgramTest;
 
 TEST_F(CommandLineTest, VersionAndHelpPrintAndExitWithoutPlaying) {
   const ProgramRun version = Spinduel({"--version"});

@@ -69,6 +69,9 @@ void Input::QueueKey(const std::string& name) {
   if (IsTapKey(name) && s.tapKeysHeld++ == 0)
     QueueKeyTap(PointerEvent::Kind::Down);
 }
+void Input::QueueRecordedKey(const std::string& name) {
+  S().queuedKeys.push_back(name);
+}
 void Input::QueueKeyUp(const std::string& name) {
   State& s = S();
   if (IsTapKey(name) && s.tapKeysHeld > 0 && --s.tapKeysHeld == 0)
@@ -94,6 +97,10 @@ bool Input::KeyPressedThisFrame(const std::string& name) {
 
 const std::vector<PointerEvent>& Input::PointerEventsThisFrame() {
   return S().thisFrame;
+}
+
+const std::vector<std::string>& Input::KeysThisFrame() {
+  return S().keysThisFrame;
 }
 
 void Input::Reset() {

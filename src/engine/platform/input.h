@@ -28,6 +28,9 @@ class Input {
   // A key went down; QueueKeyUp when it is let go (only the tapping keys need it).
   static void QueueKey(const std::string& name);
   static void QueueKeyUp(const std::string& name);
+  // A key press as a replay recorded it: the key alone, since the tap's pointer events were
+  // recorded on their own.
+  static void QueueRecordedKey(const std::string& name);
 
   // Polled state of the primary pointer and the keyboard, as of this frame. The primary pointer
   // is the one pressed while no other was held (the mouse, or the first finger down).
@@ -38,6 +41,8 @@ class Input {
   static bool KeyPressedThisFrame(const std::string& name);
   // Every pointer event of this frame, in the order it happened (the UI routes them).
   static const std::vector<PointerEvent>& PointerEventsThisFrame();
+  // The keys pressed this frame, in order.
+  static const std::vector<std::string>& KeysThisFrame();
 
   // Frame step 2: takes the queued events and updates the polled state; the scene's UI then
   // routes PointerEventsThisFrame(). The runner calls it between the halves of a frame.

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+// A replay that cannot be played: damaged, too big, or made by another version or scene. The
+// message names the file and, for a damaged one, the line.
+class ReplayError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a run starts from, the first line of its replay. With the same program, scene file and
+// these, the frames' steps and input events give the same run again.
+struct ReplayHeader {
+  // Bumped whenever a line's meaning changes; older files are refused, not guessed at.
+  static constexpr int kFormat = 1;
+
+  std::string version;    // the game's version
+  uint64_t seed = 0;      // of the random generator
+  std::string sceneHash;  // of the scene file's bytes
+  int screenWidth = 0;
+  int screenHeight = 0;
+  std::map<std::string, int32_t, std::less<>> settings;  // the stored settings at the start
+  std::vector<std::string> overrides;                    // --set texts, in order
+
+  nlohmann::json ToJson() const;
+  // Throws ReplayError with `where` ("FILE:1") in front of what is wrong.
+  static ReplayHeader FromJson(const nlohmann::json& json, const std::string& where);
+};
+
+// The game's version, as replays record it.
+const char* GameVersion();
+// A hash of a scene file's bytes (16 hex digits); throws ReplayError when it cannot be read.
+std::string SceneFileHash(const std::string& path);
+
+}  // namespace app

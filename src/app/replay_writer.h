@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "app/replay_header.h"
+
+namespace app {
+
+// Writes a run as a replay while it is played: the header, then one JSON line per frame with its
+// time step and the input events delivered in it:
+//   {"f":12,"dt":0.0166,"p":[["down",0,270,480]],"k":["Space"],"s":[540,960]}
+// ("p" pointer events, "k" keys and "s" a new screen size only when there are any). Lines go to
+// the file at least once a second and at the end, so a crash leaves the replay up to then.
+class ReplayWriter {
+ public:
+  // Creates `path`, which must not exist yet; throws std::runtime_error when it cannot.
+  ReplayWriter(const std::string& path, const ReplayHeader& header);
+  ~ReplayWriter();
+  ReplayWriter(const ReplayWriter&) = delete;
+  ReplayWriter& operator=(const ReplayWriter&) = delete;
+
+  // Records the frame just run: its step, this frame's input and the screen size.
+  void Frame(long frame, float step);
+  // Writes what is left; false once a write has failed.
+  bool Finish();
+  const std::string& path() const { return path_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void Flush();
+
+  std::string path_;
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string pending_;
+  Clock::time_point lastFlush_;
+  int screenWidth_ = 0;
+  int screenHeight_ = 0;
+};
+
+// The folder of the replays that window mode keeps ($XDG_STATE_HOME/spinduel/replays, beside
+// the analytics log); "" when there is no home to keep them in.
+std::string ReplayFolder();
+// Makes `folder` if needed, removes the oldest of the replays it made there so that with the new
+// one `keep` remain, and returns the path for a new one; "" (with a warning) when it cannot.
+std::string NewReplayPath(const std::string& folder, int keep);
+
+}  // namespace app

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/replay_writer.h"
+#include "program_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Quote;
+using apptest::Read;
+using Json = nlohmann::json;
+
+std::vector<std::string> Lines(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// A trace record without what the wall clock decides: an analytics report carries the time it
+// was sent and the process's session id.
+Json Deterministic(const std::string& line) {
+  Json record = Json::parse(line);
+  for (Json& log : record["log"]) {
+    std::string text = log.get<std::string>();
+    if (text.rfind("analytics: ", 0) == 0) {
+      Json report = Json::parse(text.substr(11));
+      report.erase("time");
+      report.erase("session");
+      log = "analytics: " + report.dump();
+    }
+  }
+  return record;
+}
+
+struct DuelRun {
+  int status = -1;
+  Json summary;
+  std::string err;
+};
+
+class ReplayTest : public apptest::ProgramTest {
+ protected:
+  DuelRun Duel(const std::vector<std::string>& args, bool files = true) const {
+    const apptest::ProgramRun run = Spinduel(args, files);
+    return {run.status, Json::parse(run.out, nullptr, false), run.err};
+  }
+
+  // The replay of `recorded` plays back headless to the same summary and the same trace.
+  void ExpectSamePlayback(const DuelRun& recorded, const fs::path& replay, const fs::path& trace) {
+    const DuelRun played =
+        Duel({"--headless", "--replay", replay.string(), "--trace", (dir / "t2").string()}, false);
+    ASSERT_EQ(played.status, 0) << played.err;
+    for (const char* key : {"frames", "result", "player", "bot", "level_before", "level_after"})
+      EXPECT_EQ(played.summary[key], recorded.summary[key]) << key;
+    const std::vector<std::string> a = Lines(trace), b = Lines(dir / "t2");
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+      ASSERT_EQ(Deterministic(a[i]), Deterministic(b[i])) << "frame " << i + 1;
+  }
+};
+
+// Autoplayed and scripted duels (taps, drags, keys, a Space tap, a second finger) recorded
+// headless play back the same, from a stored level other than the first.
+TEST_F(ReplayTest, RecordedRunsPlayBackFrameForFrame) {
+  std::ofstream(dir / "touches.txt") << "0.2 click 540 960\n"
+                                        "0.9 down 300 900\n1.0 drag 320 950\n1.1 up 320 950\n"
+                                        "1.5 key Space\n"
+                                        "2.0 down 500 500 3\n2.05 down 600 600 4\n"
+                                        "2.2 up 600 600 4\n2.3 up 500 500 3\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"autoplay", {"--autoplay", "--until-finished", "--seed", "4"}},
+      {"touch script", {"--input", (dir / "touches.txt").string(), "--seconds", "6"}},
+      {"overrides",
+       {"--autoplay", "--seconds", "5", "--set", "Bot/Bottle:BotController.maxHitPoints=12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "r");
+    std::ofstream(dir / "settings.json") << "{\"level\": 3}";
+    std::vector<std::string> args = {"--headless", "--record", (dir / "r").string(), "--trace",
+                                     (dir / "t1").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const DuelRun recorded = Duel(args);
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_EQ(recorded.summary["level_before"], 3);
+    ExpectSamePlayback(recorded, dir / "r", dir / "t1");
+  }
+  // A replay writes neither settings nor analytics.
+  const std::string settings = Read(dir / "settings.json");
+  const auto analytics = fs::file_size(dir / "analytics.jsonl");
+  Duel({"--headless", "--replay", (dir / "r").string()}, false);
+  EXPECT_EQ(Read(dir / "settings.json"), settings);
+  EXPECT_EQ(fs::file_size(dir / "analytics.jsonl"), analytics);
+}
+
+// A run killed part way leaves a replay of its whole seconds, which plays back to that moment.
+TEST_F(ReplayTest, AKilledRunLeavesAReplayUpToTheKill) {
+  const std::string command = Command(
+      {"--headless", "--autoplay", "--frames", "100000000", "--record", (dir / "r").string()});
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", ("exec " + command + " > /dev/null 2>&1").c_str(), nullptr);
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  const long frames = static_cast<long>(Lines(dir / "r").size()) - 2;  // the header, a cut line
+  ASSERT_GT(frames, 60);
+  const DuelRun played = Duel({"--headless", "--replay", (dir / "r").string()}, false);
+  ASSERT_EQ(played.status, 0) << played.err;
+  EXPECT_GE(played.summary["frames"].get<long>(), frames);
+  // The same as a run stopped there.
+  const DuelRun stopped = Duel({"--headless", "--autoplay", "--frames",
+                                std::to_string(played.summary["frames"].get<long>())});
+  EXPECT_EQ(played.summary["player"], stopped.summary["player"]);
+  EXPECT_EQ(played.summary["bot"], stopped.summary["bot"]);
+}
+
+// Damaged, foreign and oversized replays are refused in one line naming what is wrong, before
+// anything runs.
+TEST_F(ReplayTest, ReplaysThatCannotBePlayedAreRefused) {
+  ASSERT_EQ(
+      Duel({"--headless", "--autoplay", "--frames", "30", "--record", (dir / "good").string()})
+          .status,
+      0);
+  const std::vector<std::string> good = Lines(dir / "good");
+  auto write = [&](const std::string& name, const std::vector<std::string>& lines) {
+    std::ofstream out(dir / name);
+    for (const std::string& line : lines)
+      out << line << "\n";
+    return (dir / name).string();
+  };
+  auto edited = [&](std::size_t index, const std::string& from, const std::string& to) {
+    std::vector<std::string> lines = good;
+    const std::size_t at = lines[index].find(from);
+    EXPECT_NE(at, std::string::npos) << lines[index];
+    lines[index].replace(at, from.size(), to);
+    return lines;
+  };
+  std::vector<std::string> gap = good;
+  gap.erase(gap.begin() + 5);
+  std::vector<std::string> torn = good;
+  torn[3] = "{\"dt\":0.0166";
+  std::ofstream(dir / "other.json") << Read(SPINDUEL_SOURCE_DIR "/assets/scenes/duel.json") << " ";
+  mkfifo((dir / "fifo").c_str(), 0600);
+  { std::ofstream big(dir / "big"); }
+  fs::resize_file(dir / "big", std::uintmax_t{65} << 20);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string r = "--replay";
+  const Case cases[] = {
+      {"another version", {r, write("v", edited(0, "\"0.", "\"9."))}, ":1: made by version 9."},
+      {"another format",
+       {r, write("f", edited(0, "\"spinduel_replay\":1", "\"spinduel_replay\":7"))},
+       ":1: replay format 7"},
+      {"not a replay", {r, write("n", {"{\"hello\":1}"})}, ":1: not a replay"},
+      {"another scene",
+       {r, (dir / "good").string(), "--scene", (dir / "other.json").string()},
+       "made on another scene file"},
+      {"a broken line", {r, write("t", torn)}, ":4: not valid JSON"},
+      {"a missing frame", {r, write("g", gap)}, ":6: expected frame 5"},
+      {"a wild step",
+       {r, write("s", edited(2, "\"dt\":", "\"dt\":1e9,\"x\":"))},
+       ":3: \"dt\" is out of range"},
+      {"a bad pointer",
+       {r, write("p", edited(1, "\"down\"", "\"jump\""))},
+       ":2: unknown pointer event"},
+      {"too big", {r, (dir / "big").string()}, "larger than 64 MiB"},
+      {"a pipe", {r, (dir / "fifo").string()}, "not a regular file"},
+      {"missing", {r, (dir / "none").string()}, "cannot read"},
+      {"with a seed",
+       {r, (dir / "good").string(), "--seed", "3"},
+       "cannot be combined with --seed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const DuelRun run = Duel(args, false);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(run.summary.is_object()) << "it ran";
+  }
+}
+
+// A duel played in the window with real clicks at real time plays back headless to the same duel.
+TEST_F(ReplayTest, AWindowDuelPlayedWithTheMousePlaysBackHeadless) {
+  const std::string game = Command({"--window", "540x960", "--seconds", "7", "--record",
+                                    (dir / "r").string(), "--trace", (dir / "t1").string()});
+  const std::string script = dir / "play.sh";
+  std::ofstream(script) << "set -e\n"
+                        << "env ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " << game << " > "
+                        << Quote((dir / "out").string()) << " 2> " << Quote((dir / "err").string())
+                        << " &\n"
+                        << "game=$!\n"
+                        << "w=$(xdotool search --sync --onlyvisible --name 'Spin Duel' | head -1)\n"
+                        << "for i in 1 2 3 4 5 6 7 8 9 10; do\n"
+                        << "  xdotool mousemove --window \"$w\" 270 $((300 + i * 40)) click 1\n"
+                        << "  sleep 0.45\n"
+                        << "done\n"
+                        << "wait $game\n";
+  std::string command = "sh " + Quote(script);
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display)
+    command = "xvfb-run -a -s '-screen 0 1280x1024x24' " + command;
+  ASSERT_EQ(std::system(command.c_str()), 0) << Read(dir / "err");
+  DuelRun recorded;
+  recorded.summary = Json::parse(Read(dir / "out"));
+  ASSERT_GT(recorded.summary["player"]["launches"].get<int>(), 0) << "no click reached the game";
+  ExpectSamePlayback(recorded, dir / "r", dir / "t1");
+}
+
+// Window play keeps its last replays: the oldest of its own go, nothing else in the folder does.
+TEST_F(ReplayTest, OnlyTheOldestOfOurOwnReplaysAreRemoved) {
+  const fs::path folder = dir / "replays";
+  fs::create_directories(folder / "duel-00000000T000000Z-1.jsonl");  // a folder, not ours
+  std::ofstream(folder / "notes.jsonl") << "mine";
+  for (int i = 10; i < 35; ++i)
+    std::ofstream(folder / ("duel-200001" + std::to_string(i) + "T000000Z-1.jsonl")) << "{}";
+  const std::string next = app::NewReplayPath(folder.string(), 20);
+  EXPECT_EQ(fs::path(next).parent_path(), folder);
+  EXPECT_FALSE(fs::exists(next));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 21u);  // 19 of ours, the folder and the notes
+  EXPECT_EQ(left[0], "duel-00000000T000000Z-1.jsonl");
+  EXPECT_EQ(left[1], "duel-20000116T000000Z-1.jsonl");
+  EXPECT_EQ(left[19], "duel-20000134T000000Z-1.jsonl");
+  EXPECT_EQ(left[20], "notes.jsonl");
+}
+
+}  // namespace

@@ -118,7 +118,7 @@ TEST_F(ReplayTest, RecordedRunsPlayBackFrameForFrame) {
 // A run killed part way leaves a replay of its whole seconds, which plays back to that moment.
 TEST_F(ReplayTest, AKilledRunLeavesAReplayUpToTheKill) {
   const std::string command = Command(
-      {"--headless", "--autoplay", "--frames", "100000000", "--record", (dir / "r").string()});
+      {"--headless", "--autoplay", "--frames", "10000000", "--record", (dir / "r").string()});
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

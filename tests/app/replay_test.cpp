@@ -136,7 +136,8 @@ TEST_F(ReplayTest, AKilledRunLeavesAReplayUpToTheKill) {
   const DuelRun played = Duel({"--headless", "--replay", (dir / "r").string()}, false);
   ASSERT_EQ(played.status, 0) << played.err;
   EXPECT_GE(played.summary["frames"].get<long>(), frames);
-  // The same as a run stopped there.
+  // The same as a run stopped there, from the same stored level as the killed one.
+  fs::remove(dir / "settings.json");
   const DuelRun stopped = Duel({"--headless", "--autoplay", "--frames",
                                 std::to_string(played.summary["frames"].get<long>())});
   EXPECT_EQ(played.summary["player"], stopped.summary["player"]);

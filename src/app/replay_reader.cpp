@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/time.h"
 #include "engine/platform/file_ops.h"
 
 namespace app {
 namespace {
 
 // No frame step is longer than the engine's cap, and positions are screen pixels.
-constexpr float kMaxStep = 1.0f;
+constexpr float kMaxStep = engine::Time::kMaxFrameStep;
 constexpr float kMaxCoordinate = 1e6f;
 constexpr std::size_t kMaxKeyBytes = 32;
 

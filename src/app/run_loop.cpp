@@ -1,5 +1,6 @@
 #include "app/run_loop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -140,7 +141,9 @@ long RunLoop::Run() {
         config_.replay ? &config_.replay->frames()[static_cast<std::size_t>(frames_)] : nullptr;
     if (played && played->screen)
       engine::Screen::SetSize(played->screen->x, played->screen->y);
-    const float step = played ? played->step : FrameStep(fps);
+    // The engine caps a frame's step; a replay keeps the step as the game saw it.
+    const float step =
+        played ? played->step : std::clamp(FrameStep(fps), 0.0f, engine::Time::kMaxFrameStep);
     if (autoplayer_)
       autoplayer_->BeforeFrame(runner_.scene());
     runner_.Frame(step, [this, played] {

@@ -226,16 +226,14 @@ TEST_F(ReplayTest, AWindowDuelPlayedWithTheMousePlaysBackHeadless) {
                         << Quote((dir / "out").string()) << " 2> " << Quote((dir / "err").string())
                         << " &\n"
                         << "game=$!\n"
-                        << "w=$(xdotool search --sync --onlyvisible --name 'Spin Duel' | head -1)\n"
+                        << "w=$(xdotool search --sync --onlyvisible --pid \"$game\" | head -1)\n"
                         << "for i in 1 2 3 4 5 6 7 8 9 10; do\n"
                         << "  xdotool mousemove --window \"$w\" 270 $((300 + i * 40)) click 1\n"
                         << "  sleep 0.45\n"
                         << "done\n"
                         << "wait $game\n";
-  std::string command = "sh " + Quote(script);
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display)
-    command = "xvfb-run -a -s '-screen 0 1280x1024x24' " + command;
+  // A display of its own: clicks must reach this window, not another test's on top of it.
+  const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + Quote(script);
   ASSERT_EQ(std::system(command.c_str()), 0) << Read(dir / "err");
   DuelRun recorded;
   recorded.summary = Json::parse(Read(dir / "out"));

@@ -1,0 +1,78 @@
+#include "audio/audio_test_support.h"
+
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace audio_test {
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "audio-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+GameRun RunGame(const TempDir& dir, const std::vector<std::string>& args,
+                const std::string& settingsJson, const std::vector<std::string>& env) {
+  WriteText(dir / "settings.json", settingsJson);
+  std::string command = "env";
+  for (const std::string& e : env)
+    command += " " + Quote(e);
+  command += " " + Quote(SPINDUEL_BIN) + " --settings " + Quote(dir / "settings.json") +
+             " --analytics " + Quote(dir / "analytics.jsonl") + " --trace " +
+             Quote(dir / "trace.jsonl");
+  for (const std::string& a : args)
+    command += " " + Quote(a);
+  command += " >" + Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
+  GameRun run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = ReadText(dir / "err.txt");
+  std::ifstream trace(dir / "trace.jsonl");
+  for (std::string line; std::getline(trace, line);)
+    run.trace.push_back(nlohmann::json::parse(line));
+  return run;
+}
+
+std::vector<std::string> SoundNames(const nlohmann::json& record) {
+  std::vector<std::string> names;
+  for (const auto& s : record.at("sounds"))
+    names.push_back(s.at("name").get<std::string>());
+  return names;
+}
+
+std::string SourcePath(const std::string& relative) {
+  return std::string(SPINDUEL_SOURCE_DIR) + "/" + relative;
+}
+
+}  // namespace audio_test

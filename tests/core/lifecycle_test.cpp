@@ -180,6 +180,27 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndHandlesEmpty) {
   EXPECT_FALSE(handle);
 }
 
+// Two objects (a root and a child elsewhere) destroyed in one frame are each torn down whole,
+// and the scene's walk afterwards meets neither.
+TEST_F(LifecycleTest, TwoDestroysInOneFrameBothLeaveTheScene) {
+  SceneObject& a = scene.CreateObject("a");
+  SceneObject& holder = scene.CreateObject("holder");
+  SceneObject& b = scene.CreateObject("b", &holder.transform());
+  AddRecorder(a, "a");
+  AddRecorder(b, "b");
+  scene.Awake();
+  Frame();
+  Calls().clear();
+  scene.Destroy(a);
+  scene.Destroy(b);
+  Frame();
+  EXPECT_EQ(CountOf("a.Destroy"), 1);
+  EXPECT_EQ(CountOf("b.Destroy"), 1);
+  std::vector<std::string> names;
+  scene.ForEachObject([&names](SceneObject& o) { names.push_back(o.name()); });
+  EXPECT_EQ(names, std::vector<std::string>{"holder"});
+}
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
   SceneObject& o = scene.CreateObject("o");
   AddRecorder(o, "o");

@@ -21,7 +21,7 @@ std::vector<std::string> Quiet(std::vector<std::string> extra = {}) {
   for (const std::string& s : NoBotShots())
     o.push_back(s);
   // Frictionless zones, so bodies sliding past each other keep their speeds through the contact.
-  for (const char* zone : {"Player/Bottle/Body", "Bot/Bottle/Body"})
+  for (const char* zone : {"Player/Bottle/Model/Body", "Bot/Bottle/Model/Body"})
     o.push_back(std::string(zone) + ":BoxCollider.friction=0");
   o.insert(o.end(), extra.begin(), extra.end());
   return o;

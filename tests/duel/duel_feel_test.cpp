@@ -1,5 +1,6 @@
-// How the duel moves as a player sees it: the spin keeps its rate on the floor, and quick
-// presses that reach the same physics step launch once.
+// How the duel moves and looks as a player sees it: the spin keeps its rate on the floor, quick
+// presses that reach the same physics step launch once, the drawn bottle is the physical one, and
+// what a death and a hit leave behind goes away.
 
 #include <cmath>
 #include <string>
@@ -9,8 +10,12 @@
 #include <glm/glm.hpp>
 
 #include "duel_support.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/platform/input.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace duel_test {
 namespace {
@@ -62,6 +67,77 @@ TEST(PlayerTaps, TwoPressesBeforeOneStepGiveOneLaunchsSpeed) {
   const float vy = duel.body(duel.player()).velocity().y;
   EXPECT_LT(vy, 18.0f);
   EXPECT_GT(vy, 17.0f);  // one step of both pulls at most
+}
+
+struct Bounds {
+  glm::vec3 min{1e9f}, max{-1e9f};
+};
+
+Bounds MeshBounds(const engine::MeshData& mesh, const engine::SceneObject& at) {
+  Bounds b;
+  const glm::mat4 world = at.transform().WorldMatrix();
+  for (const engine::MeshVertex& v : mesh.vertices) {
+    const glm::vec3 p(world * glm::vec4(v.position, 1));
+    b.min = glm::min(b.min, p);
+    b.max = glm::max(b.max, p);
+  }
+  return b;
+}
+
+// A standing bottle as drawn: the glass spans the zones' height and rests on the floor's top, and
+// the liquid sits on the glass bottom, inside the glass.
+TEST(BottleLook, TheDrawnBottleIsTheOneThatCollides) {
+  Duel duel(NoBotShots());
+  duel.Seconds(1.5f);  // settled upright on the floor
+  for (const char* name : {"Player", "Bot"}) {
+    SCOPED_TRACE(name);
+    const std::string root = std::string(name) + "/Bottle/Model/";
+    const engine::SceneObject* glass = duel.scene().Find(root + "Glass");
+    const engine::SceneObject* liquid = duel.scene().Find(root + "Liquid");
+    const engine::SceneObject* head = duel.scene().Find(root + "Head");
+    ASSERT_TRUE(glass && liquid && head);
+    const Bounds g = MeshBounds(engine::MeshBuilder::Build(engine::MeshKind::Bottle), *glass);
+    const Bounds l = MeshBounds(engine::MeshBuilder::LiquidVolume(), *liquid);
+    const auto& headBox = *head->GetComponent<engine::BoxCollider>();
+    const float headTop = head->transform().position().y + headBox.size.y * 0.5f;
+    EXPECT_NEAR(g.min.y, 0.0f, 0.03f) << "the glass bottom meets the floor's top";
+    EXPECT_NEAR(g.max.y, headTop, 0.03f) << "the glass is as tall as the zones";
+    EXPECT_GE(l.min.y, g.min.y);
+    EXPECT_LT(l.min.y, g.min.y + 0.06f) << "the liquid sits on the glass bottom";
+    EXPECT_LT(l.max.y, g.max.y);
+    EXPECT_LT(l.max.x - l.min.x, g.max.x - g.min.x);
+  }
+}
+
+// After a death the hidden body takes part in nothing: the pieces let go where it was fall
+// through its place, and a hit's spark copies are gone once their sparks have faded.
+TEST(DeathAndHits, TheHiddenBodyTouchesNothingAndSparksClearAway) {
+  Duel duel(NoBotShots());
+  duel.Start();
+  duel.Frames(2);
+  PlayerController& player = duel.player();
+  const engine::RigidBody& body = duel.body(player);
+  auto* world = duel.scene().FindSystem<engine::PhysicsWorld>();
+  ASSERT_NE(world, nullptr);
+  player.ApplyDamage(player.maxHitPoints);  // shattered where it stands
+  duel.Frames(1);
+  EXPECT_FALSE(duel.scene().Find("Player/Bottle/Model/Body")->activeInHierarchy());
+  duel.Seconds(0.5f);
+  EXPECT_EQ(world->DeepestPenetration(body), 0.0f);
+  EXPECT_LT(body.position().y, 0.0f) << "nothing holds the hidden body up any more";
+
+  const auto sparks = [&duel] {
+    int n = 0;
+    duel.scene().ForEachObject([&n](engine::SceneObject& o) { n += o.name() == "HitSpark"; });
+    return n;
+  };
+  for (int i = 0; i < 3; ++i)
+    duel.scene().Instantiate(*duel.scene().Find("#HitSpark"), glm::vec3(0, 5, 0),
+                             glm::quat(1, 0, 0, 0));
+  duel.Frames(1);
+  EXPECT_EQ(sparks(), 3);
+  duel.Seconds(1.0f);
+  EXPECT_EQ(sparks(), 0);
 }
 
 }  // namespace

@@ -56,9 +56,12 @@ bool DuelChecker::CheckBottle(const char* name, const app::BottleState& b,
   if (!(b.hp >= 0 && b.hp <= b.maxHp))
     return Fail(who + " hp " + std::to_string(b.hp) + " outside [0, " + std::to_string(b.maxHp) +
                 "]");
+  // A shattered bottle's body is hidden and touches nothing any more: only its pieces are seen.
+  const bool shattered = s.finished && b.hp <= 0;
   const bool hasArena = s.arenaMax.x > s.arenaMin.x && s.arenaMax.y > s.arenaMin.y;
-  if (hasArena && (b.pos.x < s.arenaMin.x - kArenaMargin || b.pos.x > s.arenaMax.x + kArenaMargin ||
-                   b.pos.y < s.arenaMin.y - kArenaMargin || b.pos.y > s.arenaMax.y + kArenaMargin))
+  if (hasArena && !shattered &&
+      (b.pos.x < s.arenaMin.x - kArenaMargin || b.pos.x > s.arenaMax.x + kArenaMargin ||
+       b.pos.y < s.arenaMin.y - kArenaMargin || b.pos.y > s.arenaMax.y + kArenaMargin))
     return Fail(who + " bottle left the arena: pos " + Str(b.pos));
   // Bottles move in the x-y plane only.
   std::optional<float>& z = who == "player" ? playerZ_ : botZ_;

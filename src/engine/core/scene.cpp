@@ -415,10 +415,15 @@ void Scene::DestroyNow(SceneObject& object) {
                                       [](Component* c) { return c->object_->destroyed_; }),
                        pendingStarts_.end());
   DetachFromParent(object);
-  objects_.erase(
-      std::remove_if(objects_.begin(), objects_.end(),
-                     [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; }),
-      objects_.end());
+  // Only this subtree: another object marked destroyed in the same frame is still in its
+  // parent's list (or the roots) until its own turn comes.
+  std::sort(subtree.begin(), subtree.end());
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                [&subtree](const std::unique_ptr<SceneObject>& o) {
+                                  return std::binary_search(subtree.begin(), subtree.end(),
+                                                            o.get());
+                                }),
+                 objects_.end());
   structureChanged_ = true;
 }
 

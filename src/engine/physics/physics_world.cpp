@@ -79,25 +79,6 @@ void PhysicsWorld::AcceptPose(RigidBody& body) {
     body.state_->poseVersion = body.transform().version();
 }
 
-float PhysicsWorld::DeepestPenetration(const RigidBody& body) const {
-  const BodyState* bs = body.state_;
-  if (!bs || !bs->inBullet)
-    return 0;
-  float deepest = 0;
-  const btCollisionObject* self = bs->body.get();
-  for (int m = 0; m < impl_->dispatcher.getNumManifolds(); ++m) {
-    const btPersistentManifold* manifold = impl_->dispatcher.getManifoldByIndexInternal(m);
-    const btCollisionObject* other = manifold->getBody0() == self   ? manifold->getBody1()
-                                     : manifold->getBody1() == self ? manifold->getBody0()
-                                                                    : nullptr;
-    if (!other || !other->hasContactResponse())
-      continue;
-    for (int i = 0; i < manifold->getNumContacts(); ++i)
-      deepest = std::max(deepest, -manifold->getContactPoint(i).getDistance());
-  }
-  return deepest;
-}
-
 void PhysicsWorld::PhysicsStep(float dt) {
   if (!(dt > 0))
     return;
@@ -109,12 +90,27 @@ void PhysicsWorld::PhysicsStep(float dt) {
       w.RebuildShape(*b);
     w.ApplySettings(*b, gravity_, dt);
     w.PushState(*b);
-    if (b->component->collisionDetectionMode != CollisionDetectionMode::Discrete)
-      w.Sweep(*b, dt);
   }
   for (std::size_t i = 0; i < w.colliders.size(); ++i) {
     if (w.colliders[i]->object)
       w.SyncObject(*w.colliders[i]);
+  }
+  // Bodies the physics may not turn, moved out of each other and the scenery; a few rounds, as
+  // one body's move can press another.
+  constexpr int kSettleRounds = 4;
+  for (int round = 0; round < kSettleRounds; ++round) {
+    bool moved = false;
+    for (auto& b : w.bodies) {
+      if (b->inBullet && !b->kinematic &&
+          HasAll(b->constraints, RigidbodyConstraints::FreezeRotation))
+        moved = w.SettleOverlaps(*b) || moved;
+    }
+    if (!moved)
+      break;
+  }
+  for (auto& b : w.bodies) {
+    if (b->component->collisionDetectionMode != CollisionDetectionMode::Discrete)
+      w.Sweep(*b, dt);
   }
   // One step of exactly dt: no substeps, no interpolation.
   w.world.stepSimulation(dt, 0, dt);

@@ -109,6 +109,9 @@ struct PhysicsWorld::Impl {
   void RebuildShape(BodyState& bs);
   void ApplySettings(BodyState& bs, const glm::vec3& gravity, float dt);
   void PushState(BodyState& bs);
+  // Moves a body that the physics may not turn out of what it overlaps; false if it overlapped
+  // nothing.
+  bool SettleOverlaps(BodyState& bs);
   void Sweep(BodyState& bs, float dt);
   void SyncObject(ColliderState& cs);
   void WriteBack(BodyState& bs);

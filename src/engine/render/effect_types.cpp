@@ -8,6 +8,7 @@ void RegisterEffectTypes(Registry& r) {
   r.Add<P>("ParticleSystem")
       .Field("playOnAwake", &P::playOnAwake)
       .Field("looping", &P::looping)
+      .Field("destroyWhenDone", &P::destroyWhenDone)
       .Field("duration", &P::duration)
       .Field("burstCount", &P::burstCount)
       .Field("rateOverTime", &P::rateOverTime)

@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/random.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -25,6 +26,8 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnFrame() {
   Simulate(Time::DeltaTime());
+  if (destroyWhenDone && played_ && !playing_ && particles_.empty())
+    scene().Destroy(gameObject());
 }
 
 float ParticleSystem::Draw(float lo, float hi) {
@@ -39,6 +42,7 @@ float ParticleSystem::Draw(float lo, float hi) {
 
 void ParticleSystem::Play() {
   playing_ = true;
+  played_ = true;
   emitClock_ = 0;
   emitCarry_ = 0;
   Emit(burstCount);

@@ -45,6 +45,9 @@ class ParticleSystem : public Component {
   float drag = 0;  // fraction of speed lost per second
   Space space = Space::World;
   Shape shape = Shape::Dot;
+  // A one-off effect spawned as a copy removes its object once it has played and its last
+  // particle is gone, so copies do not pile up in the scene.
+  bool destroyWhenDone = false;
 
   void Play();
   void Stop();  // stops emitting; live particles run out their lives
@@ -71,6 +74,7 @@ class ParticleSystem : public Component {
   uint64_t rng_ = 0;
   std::vector<Particle> particles_;
   bool playing_ = false;
+  bool played_ = false;
   float emitClock_ = 0;
   float emitCarry_ = 0;
 };

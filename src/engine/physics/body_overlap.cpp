@@ -48,15 +48,20 @@ constexpr float kRestingOverlap = 0.01f;
 }  // namespace
 
 float PhysicsWorld::DeepestPenetration(const RigidBody& body) const {
-  const BodyState* bs = body.state_;
-  if (!bs || !bs->inBullet)
-    return 0;
-  OverlapCallback query(bs->body.get());
-  impl_->world.contactTest(bs->body.get(), query);
-  float deepest = 0;
+  return body.state_ ? body.state_->overlap : 0.0f;
+}
+
+// Measured for every moving body after every step, watched or not: Bullet's queries take and
+// give back pooled manifolds, which reorders the solver's work, so a measurement made only when
+// someone asks would make a watched run differ from an unwatched one.
+void PhysicsWorld::Impl::MeasureOverlap(BodyState& bs) {
+  bs.overlap = 0;
+  if (!bs.inBullet || bs.kinematic || bs.parts.empty())
+    return;
+  OverlapCallback query(bs.body.get());
+  world.contactTest(bs.body.get(), query);
   for (const auto& o : query.overlaps)
-    deepest = std::max(deepest, o.depth);
-  return deepest;
+    bs.overlap = std::max(bs.overlap, o.depth);
 }
 
 // The solver cannot turn a body whose rotation is frozen, so the overlap that a turn written by

@@ -116,8 +116,10 @@ void PhysicsWorld::PhysicsStep(float dt) {
   w.world.stepSimulation(dt, 0, dt);
   for (auto& b : w.bodies)
     w.WriteBack(*b);
-  for (auto& b : w.bodies)
+  for (auto& b : w.bodies) {
     b->poseVersion = b->component->transform().version();
+    w.MeasureOverlap(*b);
+  }
   w.GatherReports();
   w.stepping = false;
   w.Dispatch();

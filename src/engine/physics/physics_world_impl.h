@@ -37,6 +37,7 @@ struct BodyState {
   glm::vec3 lockPosition{0.0f};
   glm::quat lockRotation{1, 0, 0, 0};
   btVector3 startVelocity{0, 0, 0};
+  float overlap = 0;  // after the last step
   // Settings as last given to Bullet.
   bool applied = false;
   float mass = 0;
@@ -112,6 +113,8 @@ struct PhysicsWorld::Impl {
   // Moves a body that the physics may not turn out of what it overlaps; false if it overlapped
   // nothing.
   bool SettleOverlaps(BodyState& bs);
+  // How deep the body sinks into anything solid where the step left it.
+  void MeasureOverlap(BodyState& bs);
   void Sweep(BodyState& bs, float dt);
   void SyncObject(ColliderState& cs);
   void WriteBack(BodyState& bs);

@@ -43,31 +43,32 @@
 #include "game/game_types.h"
 
 // --- counting heap allocations: operator new for the engine's own containers, Bullet's
-// aligned allocator for Bullet's (both worlds share it) ---
+// aligned allocator for Bullet's (both worlds share it). Not inlined, so the compiler never
+// pairs a caller's new with the free inside delete. ---
 
 namespace {
 long g_allocations = 0;
 }  // namespace
 
-void* operator new(std::size_t size) {
+[[gnu::noinline]] void* operator new(std::size_t size) {
   ++g_allocations;
   if (void* p = std::malloc(size ? size : 1))
     return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) {
+[[gnu::noinline]] void* operator new[](std::size_t size) {
   return operator new(size);
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
-void operator delete[](void* p) noexcept {
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
-void operator delete[](void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
   std::free(p);
 }
 
@@ -535,6 +536,7 @@ struct BareDuel {
 struct PhaseTotals {
   double seconds[2] = {0, 0};  // engine, bare
   long allocations[2] = {0, 0};
+  int allocatingSteps[2] = {0, 0};  // steps with at least one allocation
   int steps = 0;
 };
 
@@ -615,6 +617,7 @@ RunFigures RunOnce(int run) {
     for (int s = 0; s < 2; ++s) {
       phase.seconds[s] += seconds[s];
       phase.allocations[s] += allocations[s];
+      phase.allocatingSteps[s] += allocations[s] > 0;
     }
     ++phase.steps;
   }
@@ -631,6 +634,7 @@ void PrintPhase(const char* name, const std::vector<RunFigures>& runs,
                 PhaseTotals RunFigures::*phase, double goal) {
   std::vector<double> engineUs, bareUs, ratios;
   double engineAllocs = 0, bareAllocs = 0, engineTotal = 0, bareTotal = 0;
+  double engineAllocating = 0, bareAllocating = 0;
   for (const RunFigures& r : runs) {
     const PhaseTotals& p = r.*phase;
     engineUs.push_back(p.seconds[0] / p.steps * 1e6);
@@ -639,14 +643,17 @@ void PrintPhase(const char* name, const std::vector<RunFigures>& runs,
     engineTotal += p.seconds[0];
     bareTotal += p.seconds[1];
     engineAllocs += static_cast<double>(p.allocations[0]) / p.steps;
+    engineAllocating += 100.0 * p.allocatingSteps[0] / p.steps;
+    bareAllocating += 100.0 * p.allocatingSteps[1] / p.steps;
     bareAllocs += static_cast<double>(p.allocations[1]) / p.steps;
   }
   const double n = static_cast<double>(runs.size());
   std::printf(
       "%-10s engine %6.1f us  bare %6.1f us (medians)  ratio %.3f (of totals; median of runs "
-      "%.3f; goal <= %.2f)  allocations per step: engine %.2f, bare %.2f\n",
+      "%.3f; goal <= %.2f)\n           allocations per step: engine %.2f, bare %.2f; steps that "
+      "allocate: engine %.1f%%, bare %.1f%%\n",
       name, Median(engineUs), Median(bareUs), engineTotal / bareTotal, Median(ratios), goal,
-      engineAllocs / n, bareAllocs / n);
+      engineAllocs / n, bareAllocs / n, engineAllocating / n, bareAllocating / n);
 }
 
 }  // namespace

@@ -124,4 +124,24 @@ TEST(Analytics, UnwritableFileWarnsAndTheGameCarriesOn) {
   EXPECT_FALSE(ReadAnalytics(dir / "missing.jsonl").ok);
 }
 
+// A long session keeps its newest reports in memory, not all of them; Take still hands out
+// each kept report once.
+TEST(Analytics, KeepsOnlyTheNewestReportsInMemory) {
+  Analytics analytics;
+  analytics.LevelStarted("0");
+  EXPECT_EQ(analytics.Take().size(), 1u);
+  const int sent = 1000;
+  for (int i = 1; i < sent; ++i)
+    analytics.LevelStarted(std::to_string(i));
+  const std::vector<AnalyticsReport>& kept = analytics.Sent();
+  ASSERT_FALSE(kept.empty());
+  ASSERT_LE(kept.size(), Analytics::kKeptReports);
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    EXPECT_EQ(kept[k].level, std::to_string(sent - kept.size() + k)) << k;
+  EXPECT_EQ(analytics.Take(), kept);
+  EXPECT_TRUE(analytics.Take().empty());
+  analytics.LevelFinished(true, 0, "1000");
+  ASSERT_EQ(analytics.Take().size(), 1u);
+}
+
 }  // namespace

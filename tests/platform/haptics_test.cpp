@@ -35,3 +35,23 @@ TEST(Haptics, PlaysAndRecordsOnlyWhileEnabled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Window runs write no trace, so nothing takes the presets: only the newest are kept.
+TEST(Haptics, KeepsOnlyTheNewestPresetsWhileNothingTakesThem) {
+  Haptics haptics;
+  const HapticPreset cycle[3] = {HapticPreset::RigidImpact, HapticPreset::MediumImpact,
+                                 HapticPreset::HeavyImpact};
+  const int played = 1000;
+  for (int i = 0; i < played; ++i)
+    haptics.Play(cycle[i % 3]);
+  const std::vector<HapticPreset> kept = haptics.Take();
+  ASSERT_FALSE(kept.empty());
+  ASSERT_LE(kept.size(), Haptics::kKeptPresets);
+  // The newest ones, in order.
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    EXPECT_EQ(kept[k], cycle[(played - kept.size() + k) % 3]) << k;
+}
+
+}  // namespace

@@ -39,8 +39,8 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 }  // namespace
 
 // Bullet's own continuous detection skips compound shapes, so a fast body sweeps each of its
-// parts along this step's motion and is moved up to the first thing it would hit; the step's
-// ordinary contact then stops it.
+// parts (or its one shape) along this step's motion and is moved up to the first thing it would
+// hit; the step's ordinary contact then stops it.
 void PhysicsWorld::Impl::Sweep(BodyState& bs, float dt) {
   btRigidBody& body = *bs.body;
   if (bs.kinematic || bs.parts.empty() || !body.isActive())
@@ -48,22 +48,26 @@ void PhysicsWorld::Impl::Sweep(BodyState& bs, float dt) {
   const btVector3 motion = body.getLinearVelocity() * dt;
   if (motion.length() <= bs.sweepThreshold)
     return;
-  const auto& compound = static_cast<const btCompoundShape&>(*bs.shape);
   const btTransform& pose = body.getWorldTransform();
   btScalar fraction = 1;
-  for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-    const btCollisionShape* child = compound.getChildShape(i);
-    if (!child->isConvex())
-      continue;
-    btTransform from = pose * compound.getChildTransform(i);
+  const auto sweep = [&](const btCollisionShape* part, const btTransform& from) {
+    if (!part->isConvex())
+      return;
     btTransform to = from;
     to.setOrigin(from.getOrigin() + motion);
     SweepCallback result(&body, from.getOrigin(), to.getOrigin());
     result.m_collisionFilterGroup = body.getBroadphaseHandle()->m_collisionFilterGroup;
     result.m_collisionFilterMask = body.getBroadphaseHandle()->m_collisionFilterMask;
-    world.convexSweepTest(static_cast<const btConvexShape*>(child), from, to, result);
+    world.convexSweepTest(static_cast<const btConvexShape*>(part), from, to, result);
     if (result.hasHit())
       fraction = std::min(fraction, result.m_closestHitFraction);
+  };
+  if (bs.shape->isCompound()) {
+    const auto& compound = static_cast<const btCompoundShape&>(*bs.shape);
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+      sweep(compound.getChildShape(i), pose * compound.getChildTransform(i));
+  } else {
+    sweep(bs.shape.get(), pose);
   }
   if (fraction >= 1)
     return;

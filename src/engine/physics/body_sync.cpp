@@ -62,8 +62,19 @@ void PhysicsWorld::Impl::RebuildShape(BodyState& bs) {
   std::vector<std::unique_ptr<btCollisionShape>> partShapes;
   std::unique_ptr<btCollisionShape> shape;
   bs.sweepThreshold = 0;
+  const auto localPose = [&](const Collider& c) {
+    return btTransform(ToBullet(toLocal * c.transform().rotation()),
+                       ToBullet(toLocal * (ColliderWorldCenter(c) - bodyPos)));
+  };
   if (parts.empty()) {
     shape = std::make_unique<btEmptyShape>();
+  } else if (parts.size() == 1 && &parts.front()->component->transform() == &t &&
+             parts.front()->component->center == glm::vec3(0.0f)) {
+    // One collider where the body is: its own shape, as a compound of one costs every contact
+    // an extra level of dispatch.
+    const Collider& c = *parts.front()->component;
+    shape = c.CreateShape(c.transform().lossyScale());
+    bs.sweepThreshold = InnerRadius(*shape) * 0.25f;
   } else {
     // The dynamic AABB tree only pays off for many children.
     auto compound = std::make_unique<btCompoundShape>(parts.size() > 8);
@@ -71,9 +82,7 @@ void PhysicsWorld::Impl::RebuildShape(BodyState& bs) {
     for (ColliderState* p : parts) {
       const Collider& c = *p->component;
       partShapes.push_back(c.CreateShape(c.transform().lossyScale()));
-      btTransform local(ToBullet(toLocal * c.transform().rotation()),
-                        ToBullet(toLocal * (ColliderWorldCenter(c) - bodyPos)));
-      compound->addChildShape(local, partShapes.back().get());
+      compound->addChildShape(localPose(c), partShapes.back().get());
       float r = InnerRadius(*partShapes.back());
       inner = inner == 0 ? r : std::min(inner, r);
     }

@@ -75,13 +75,20 @@ struct PairKey {
   friend bool operator==(const PairKey& x, const PairKey& y) { return x.a == y.a && x.b == y.b; }
 };
 
+// A pair of colliders touching in this step; its points are in PhysicsWorld::Impl::points.
 struct Touch {
   PairKey key;
   Collider* a;
   Collider* b;
   const BodyState* bodyA;
   const BodyState* bodyB;
-  std::vector<ContactPoint> pointsOnA;  // as seen by a
+  std::size_t slot;  // in the pair index
+};
+
+// A touching point, as seen by its touch's a.
+struct TouchPoint {
+  std::size_t touch;
+  ContactPoint point;
 };
 
 struct Report {
@@ -124,8 +131,8 @@ struct PhysicsWorld::Impl {
   void CollectTouches();
   void AddTouchingPoint(const btPersistentManifold& manifold, const btManifoldPoint& point);
   void QueueReportsOfNewTouches();
-  static Contact ContactSeenByA(const Touch& touch);
-  static Contact Mirrored(const Contact& seen);
+  void FillContactSeenByA(std::size_t touch, Contact& c) const;
+  static void FillMirrored(const Contact& seen, Contact& c);
   void AgeTouching();
   void Dispatch();
 
@@ -159,8 +166,21 @@ struct PhysicsWorld::Impl {
     return std::binary_search(touching.begin(), touching.end(), Touching{key, 0});
   }
   std::vector<Touching> touching;  // sorted by key; pairs touching after the last step
+  std::vector<Touching> nextTouching, mergedTouching;  // scratch of each step
+  // The pairs touching in this step, in the order Bullet first showed them, and their points.
   std::vector<Touch> current;
+  std::vector<TouchPoint> points;
+  // Open addressing from a pair's key to its place in `current` (+1; 0 is a free slot), so a
+  // point finds its pair in one probe or so however many pairs touch.
+  std::vector<uint32_t> pairIndex;
+  std::size_t FindOrAddTouch(const PairKey& key, Collider* a, Collider* b, const BodyState* bodyA,
+                             const BodyState* bodyB);
+  // The step's reports are the first reportCount; the ones past it are kept for their buffers,
+  // so a step that reports reuses what an earlier one allocated.
   std::vector<Report> reports;
+  std::size_t reportCount = 0;
+  Report& NextReport(Collider* self, Collider* other, bool trigger);
+  std::vector<Handle<Component>> receivers;
 };
 
 }  // namespace engine

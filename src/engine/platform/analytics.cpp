@@ -120,6 +120,12 @@ bool Analytics::Send(AnalyticsReport report) {
   report.session = SessionId();
   report.version = version_;
   Log::Debug("analytics: " + ToJsonLine(report));
+  if (sent_.size() >= kKeptReports) {
+    // Drop the older half at once, so the copying is paid once per many reports.
+    const std::size_t dropped = sent_.size() / 2;
+    sent_.erase(sent_.begin(), sent_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    taken_ = taken_ > dropped ? taken_ - dropped : 0;
+  }
   sent_.push_back(std::move(report));
   if (path_.empty())
     return true;

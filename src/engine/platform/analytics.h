@@ -58,9 +58,11 @@ class Analytics {
   bool LevelStarted(std::string_view level);
   bool LevelFinished(bool completed, int score, std::string_view level);
 
-  // Every report sent through this instance.
+  // The reports sent through this instance, the last kKeptReports of them: a game played for
+  // hours without a reader must not grow its memory with every duel.
+  static constexpr std::size_t kKeptReports = 256;
   const std::vector<AnalyticsReport>& Sent() const { return sent_; }
-  // The reports sent since the last Take(), for the per-frame trace.
+  // The reports sent since the last Take() (of those still kept), for the per-frame trace.
   std::vector<AnalyticsReport> Take();
 
   const std::string& path() const { return path_; }

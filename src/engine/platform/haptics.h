@@ -37,7 +37,9 @@ class Haptics {
   // Called for every preset played while enabled; empty for none.
   void SetBackend(Backend backend) { backend_ = std::move(backend); }
 
-  // The presets played since the last Take(), oldest first.
+  // The presets played since the last Take(), oldest first; of those, at most the last
+  // kKeptPresets are kept, as nothing takes them while no trace is written.
+  static constexpr std::size_t kKeptPresets = 256;
   std::vector<HapticPreset> Take();
 
  private:

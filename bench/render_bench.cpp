@@ -31,6 +31,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings_store.h"
+#include "engine/render/gl/font_lookup.h"
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/gl/renderer.h"
 #include "engine/scene/scene_runner.h"
@@ -134,7 +135,8 @@ void BM_FirstFrameInProcess(benchmark::State& state) {
     engine::Random::Seed(1);
     engine::Time::Reset();
     engine::GlWindow window("bench", kWidth, kHeight);
-    engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets", SPINDUEL_FONT_FILE);
+    engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets",
+                              engine::FindFontFile({"Comfortaa", "DejaVu Sans"}));
     const glm::ivec2 size = window.DrawableSize();
     engine::Screen::SetSize(size.x, size.y);
     engine::SceneRunner runner(kDuelScene, {});

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/asset_dir.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/window_mode.h"
@@ -21,6 +22,15 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::printf("spinduel %s\n", SPINDUEL_VERSION);
     return 0;
+  }
+  // Without its own files the game cannot run at all: say so once, before anything starts.
+  if (!options.headless || options.scene.empty()) {
+    try {
+      app::AssetDir();
+    } catch (const app::AssetError& e) {
+      std::fprintf(stderr, "spinduel: %s\n", e.what());
+      return 1;
+    }
   }
   return options.headless ? app::RunHeadless(options) : app::RunWindow(options);
 }

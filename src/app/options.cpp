@@ -107,7 +107,8 @@ void CheckReplayOptions(const Options& o, const std::vector<std::string>& args) 
 const char* UsageText() {
   return "usage: spinduel [options]\n"
          "  (no options)          open a portrait window and play; Escape quits\n"
-         "  --window WxH          window size in pixels (default 540x960)\n"
+         "  --window WxH          exact window size (default: 540x960, smaller to fit the "
+         "display)\n"
          "  --screenshot FILE     window mode: write the frame to PNG after --frames N, exit\n"
          "  --headless            run without a window on a virtual clock\n"
          "  --scene FILE          scene file (default: the bundled duel)\n"
@@ -139,7 +140,6 @@ const char* UsageText() {
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
-  bool windowGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     // "--name=value" is the same as "--name value".
     std::string a = args[i];
@@ -194,7 +194,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       ParseSize(a, value(), o.screenWidth, o.screenHeight);
     } else if (a == "--window") {
       ParseSize(a, value(), o.windowWidth, o.windowHeight);
-      windowGiven = true;
+      o.windowGiven = true;
     } else if (a == "--settings") {
       o.settings = path();
     } else if (a == "--analytics") {
@@ -226,7 +226,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       throw UsageError(a + ": takes no value, got \"" + *inlineValue + "\"");
   }
   // Options that would be ignored are mistakes, not silent successes.
-  if (o.headless && windowGiven)
+  if (o.headless && o.windowGiven)
     throw UsageError("--window: only for window mode (headless uses --screen WxH)");
   if (o.headless && !o.screenshot.empty())
     throw UsageError("--screenshot: only for window mode, not with --headless");

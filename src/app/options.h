@@ -30,8 +30,9 @@ struct Options {
   std::string trace;
   int screenWidth = 1080;
   int screenHeight = 1920;
-  int windowWidth = 540;
+  int windowWidth = 540;  // without --window, the largest fit up to this on the display
   int windowHeight = 960;
+  bool windowGiven = false;
   std::string settings;
   std::string analytics;
   std::vector<engine::FieldOverride> overrides;

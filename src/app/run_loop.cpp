@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/asset_dir.h"
 #include "app/duel_state.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
@@ -13,11 +14,6 @@
 #include "game/game_types.h"
 
 namespace app {
-
-std::string AssetDir() {
-  const char* assets = std::getenv("SPINDUEL_ASSETS");
-  return assets && *assets ? assets : SPINDUEL_ASSET_DIR;
-}
 
 std::string DefaultScenePath() {
   return AssetDir() + "/scenes/duel.json";
@@ -29,6 +25,9 @@ std::unique_ptr<engine::SceneRunner> StartScene(const Options& o) {
     return std::make_unique<engine::SceneRunner>(o.scene.empty() ? DefaultScenePath() : o.scene,
                                                  o.overrides);
   } catch (const engine::SceneError& e) {
+    std::fprintf(stderr, "spinduel: %s\n", e.what());
+    return nullptr;
+  } catch (const AssetError& e) {
     std::fprintf(stderr, "spinduel: %s\n", e.what());
     return nullptr;
   }

@@ -18,8 +18,6 @@
 
 namespace app {
 
-// The folder of the bundled scene, shaders and fonts ($SPINDUEL_ASSETS overrides it).
-std::string AssetDir();
 // The scene to run when --scene is not given.
 std::string DefaultScenePath();
 

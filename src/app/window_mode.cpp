@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "app/asset_dir.h"
 #include "app/run_loop.h"
 #include "app/services.h"
+#include "app/window_icon.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -19,12 +21,18 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
+#include "engine/render/gl/font_lookup.h"
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/gl/png_file.h"
 #include "engine/render/gl/renderer.h"
 
 namespace app {
 namespace {
+
+// The rounded display face of the menus, or the plain one every Debian desktop has.
+std::string GameFont() {
+  return engine::FindFontFile({"Comfortaa", "DejaVu Sans"});
+}
 
 // SDL, the window and its renderer, for as long as this lives.
 class Display {
@@ -42,8 +50,17 @@ class Display {
     std::unique_ptr<Display> display(new Display);
     try {
       display->window_ =
-          std::make_unique<engine::GlWindow>("Spin Duel", o.windowWidth, o.windowHeight);
-      display->renderer_ = std::make_unique<engine::Renderer>(AssetDir(), SPINDUEL_FONT_FILE);
+          o.windowGiven
+              ? std::make_unique<engine::GlWindow>("Spin Duel", o.windowWidth, o.windowHeight)
+              : std::make_unique<engine::GlWindow>("Spin Duel",
+                                                   glm::ivec2(o.windowWidth, o.windowHeight));
+      const engine::RgbaImage icon = engine::DecodePng(kWindowIconPng, kWindowIconPngSize);
+      display->window_->SetIcon(icon.rgba.data(), icon.width, icon.height);
+      display->renderer_ = std::make_unique<engine::Renderer>(AssetDir(), GameFont());
+    } catch (const engine::FontError& e) {
+      std::fprintf(stderr, "spinduel: %s (install fonts-comfortaa or fonts-dejavu-core)\n",
+                   e.what());
+      return nullptr;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "spinduel: %s\n", e.what());
       return nullptr;

@@ -3,19 +3,41 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/platform/window_fit.h"
+
 namespace engine {
 
-GlWindow::GlWindow(const std::string& title, int width, int height) {
+GlWindow::GlWindow(const std::string& title, int width, int height)
+    : GlWindow(title, {width, height}, false) {}
+
+GlWindow::GlWindow(const std::string& title, glm::ivec2 preferred)
+    : GlWindow(title, preferred, true) {}
+
+GlWindow::GlWindow(const std::string& title, glm::ivec2 size, bool fit) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  SDL_Rect usable{};
+  if (fit && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const glm::ivec4 placed = FitPortraitWindow({usable.x, usable.y, usable.w, usable.h}, size);
+    x = placed.x;
+    y = placed.y;
+    size = {placed.z, placed.w};
+    Log::Info("window: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+              " in the display's usable " + std::to_string(usable.w) + "x" +
+              std::to_string(usable.h));
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  window_ =
-      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow(title.c_str(), x, y, size.x, size.y,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -57,6 +79,21 @@ glm::ivec2 GlWindow::WindowSize() const {
 
 void GlWindow::Swap() {
   SDL_GL_SwapWindow(window_);
+}
+
+void GlWindow::SetIcon(const unsigned char* rgba, int width, int height) {
+  SDL_Surface* icon =
+      rgba && width > 0 && height > 0
+          ? SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32,
+                                               width * 4, SDL_PIXELFORMAT_RGBA32)
+          : nullptr;
+  if (!icon) {
+    Log::Warning(std::string("window: no icon: ") + (rgba ? SDL_GetError() : "no picture"));
+    return;
+  }
+  // SDL copies the pixels for the window system.
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 }  // namespace engine

@@ -19,7 +19,11 @@ class WindowError : public std::runtime_error {
 // game draws in drawable pixels, which differ on high-density displays.
 class GlWindow {
  public:
+  // Exactly this size, centred.
   GlWindow(const std::string& title, int width, int height);
+  // The portrait `preferred` size, made smaller (same aspect) where the display's usable area is
+  // too small for it, centred there.
+  GlWindow(const std::string& title, glm::ivec2 preferred);
   ~GlWindow();
   GlWindow(const GlWindow&) = delete;
   GlWindow& operator=(const GlWindow&) = delete;
@@ -28,8 +32,12 @@ class GlWindow {
   glm::ivec2 DrawableSize() const;
   glm::ivec2 WindowSize() const;
   void Swap();
+  // The icon that the window manager and the task bar show, from RGBA pixels, top row first.
+  void SetIcon(const unsigned char* rgba, int width, int height);
 
  private:
+  GlWindow(const std::string& title, glm::ivec2 size, bool fit);
+
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
 };

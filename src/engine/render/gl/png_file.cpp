@@ -11,7 +11,15 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO_ERRORS
 #include <stb/stb_image_write.h>
+// Static, so that a program with its own copy of the reader links too.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
 #pragma GCC diagnostic pop
+
+#include <climits>
 
 #include "engine/platform/file_ops.h"
 
@@ -31,6 +39,23 @@ int WritePng(const std::string& path, int width, int height, const std::vector<u
   if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0)
     return ENOMEM;
   return FileOps::Posix().WriteFile(path, png);
+}
+
+RgbaImage DecodePng(const unsigned char* data, std::size_t size) {
+  RgbaImage image;
+  if (size > INT_MAX)
+    return image;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &image.width, &image.height,
+                                          &channels, 4);
+  if (!pixels) {
+    image.width = image.height = 0;
+    return image;
+  }
+  image.rgba.assign(pixels, pixels + static_cast<std::size_t>(image.width) *
+                                         static_cast<std::size_t>(image.height) * 4);
+  stbi_image_free(pixels);
+  return image;
 }
 
 }  // namespace engine

@@ -88,7 +88,8 @@ constexpr int kMaxDuelFrames = 120 * 60;
 void BM_WholeDuel(benchmark::State& state) {
   Services services;
   engine::GlWindow window("bench", kWidth, kHeight);
-  engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets", SPINDUEL_FONT_FILE);
+  engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets",
+                            engine::FindFontFile({"Comfortaa", "DejaVu Sans"}));
   const glm::ivec2 size = window.DrawableSize();
   engine::Screen::SetSize(size.x, size.y);
   uint64_t seed = 1;

@@ -68,18 +68,20 @@ void TraceWriter::Record(long frame, const engine::Scene& scene) {
   engine::Json log = engine::Json::array();
   for (const engine::Log::Line& line : log_.Take())
     log.push_back(line.text);
-  engine::Json record = {{"frame", frame},
-                         {"time", engine::Time::Now()},
-                         {"started", s.started},
-                         {"finished", s.finished},
-                         {"won", s.won},
-                         {"player", Bottle(s.player)},
-                         {"bot", Bottle(s.bot)},
-                         {"panels", s.panels},
-                         {"events", events_},
-                         {"haptics", std::move(haptics)},
-                         {"sounds", std::move(sounds)},
-                         {"log", std::move(log)}};
+  engine::Json record = {
+      {"frame", frame},
+      {"time", engine::Time::Now()},
+      {"started", s.started},
+      {"finished", s.finished},
+      {"won", s.won},
+      {"player", Bottle(s.player)},
+      {"bot", Bottle(s.bot)},
+      {"arena", engine::Json::array({s.arenaMin.x, s.arenaMin.y, s.arenaMax.x, s.arenaMax.y})},
+      {"panels", s.panels},
+      {"events", events_},
+      {"haptics", std::move(haptics)},
+      {"sounds", std::move(sounds)},
+      {"log", std::move(log)}};
   events_.clear();
   // Log text may carry bytes of a broken file name; never let them stop the trace.
   const std::string line =

@@ -7,6 +7,10 @@
 namespace Mirthwell {
 namespace {
 
+// Faster launches knock the other bottle through the ceiling now and then (from about 100 on);
+// the shipped bottles launch at 18.
+constexpr double kMaxShootForce = 60;
+
 // Registers a field that both bottles inherit, on the registry entry of one of them.
 template <class T, class V>
 void Shared(engine::TypeBuilder<T>& type, const char* name, V Bottle::*member) {
@@ -16,12 +20,18 @@ void Shared(engine::TypeBuilder<T>& type, const char* name, V Bottle::*member) {
 // The tunables after the references, in the order both bottles list them.
 template <class T>
 void Motion(engine::TypeBuilder<T>& type) {
+  constexpr double L = engine::kPhysicalLimit;
   Shared(type, "liquidLevelEqualsHealth", &Bottle::liquidLevelEqualsHealth);
   Shared(type, "maxSpeedX", &Bottle::maxSpeedX);
+  type.Range(0, L);
   Shared(type, "shootForce", &Bottle::shootForce);
+  type.Range(-kMaxShootForce, kMaxShootForce);
   Shared(type, "gravity", &Bottle::gravity);
+  type.Range(-L, L);
   Shared(type, "cooldownTime", &Bottle::cooldownTime);
+  type.Range(0, L);
   Shared(type, "rotateSpeed", &Bottle::rotateSpeed);
+  type.Range(-L, L);
 }
 
 template <class T>

@@ -126,6 +126,35 @@ TEST_F(ParticleTest, BurstLivesItsLifetimeWithinTheCap) {
   EXPECT_TRUE(ps.particles().empty());
 }
 
+// Whatever a system is asked for, one holds at most kMaxParticles and a scene kMaxSceneParticles
+// (a rate of 1e30 a second once overflowed the count; a cap of 1e9 ran out of memory).
+TEST_F(ParticleTest, CountsStayWithinTheSystemAndSceneCaps) {
+  using P = engine::ParticleSystem;
+  std::vector<P*> systems;
+  for (int i = 0; i < 8; ++i) {
+    P& ps = Make({0, 0, 0});
+    ps.burstCount = 1'000'000'000;
+    ps.maxParticles = 1'000'000'000;
+    ps.rateOverTime = 1e30f;
+    ps.lifetime = {100, 100};
+    systems.push_back(&ps);
+  }
+  scene.Awake();
+  std::size_t total = 0;
+  for (P* ps : systems) {
+    ps->Play();
+    ps->Simulate(0.1f);
+    EXPECT_LE(ps->particles().size(), std::size_t{P::kMaxParticles});
+    total += ps->particles().size();
+  }
+  EXPECT_EQ(total, std::size_t{P::kMaxSceneParticles});
+  // What one gives back, another may use.
+  systems[0]->Clear();
+  systems[7]->Clear();
+  systems[7]->Emit(1'000'000);
+  EXPECT_EQ(systems[7]->particles().size(), std::size_t{P::kMaxParticles});
+}
+
 TEST_F(ParticleTest, SameSeedSameEffect) {
   auto run = [this](uint64_t seed) {
     engine::Random::Seed(seed);

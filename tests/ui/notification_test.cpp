@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_loader.h"
@@ -30,6 +31,12 @@ class Listener : public engine::Component {
     Calls().push_back(gameObject().name() + ".Changed(" + (on ? "true" : "false") + ")");
   }
   void Scaled(float) {}
+  // Switches its own object off and on again, as a panel's "show again" might.
+  void Blink() {
+    Calls().push_back(gameObject().name() + ".Blink");
+    gameObject().SetActive(false);
+    gameObject().SetActive(true);
+  }
 };
 
 void RegisterListener() {
@@ -41,7 +48,8 @@ void RegisterListener() {
       .Add<Listener>("TestListener")
       .Method("Clicked", &Listener::Clicked)
       .Method("Changed", &Listener::Changed)
-      .Method("Scaled", &Listener::Scaled);
+      .Method("Scaled", &Listener::Scaled)
+      .Method("Blink", &Listener::Blink);
 }
 
 std::string SceneWith(const std::string& buttonWiring, const std::string& toggleWiring) {
@@ -129,6 +137,60 @@ TEST_F(NotificationTest, TargetDestroyedAfterLoadingIsSkipped) {
   Frame({});
   scene->Find("C/Button")->GetComponent<engine::Button>()->Press();
   EXPECT_TRUE(Calls().empty());
+}
+
+// A notification that ends up calling a method still running from an earlier notification is
+// cut there, with one warning, instead of recursing until the stack overflows. (The first press
+// is the player's, not a notification's, so each loop runs once round before it is cut.)
+TEST_F(NotificationTest, NotificationThatCallsItselfAgainIsSkippedOnce) {
+  struct Case {
+    const char* name;
+    std::string extraObjects;
+    std::string buttonWiring;
+    std::string start;  // object whose button is pressed; empty: the enable notifier starts it
+    Strings calls;
+  };
+  const Case cases[] = {
+      {"ButtonPressesItself",
+       "",
+       R"([{"target": "@L", "method": "Clicked"}, {"target": "@C/Button", "method": "Press"}])",
+       "C/Button",
+       {"L.Clicked", "L.Clicked"}},
+      {"TwoButtonsPressEachOther",
+       R"(, {"name": "B2", "components": [{"type": "Button", "onClick": [
+            {"target": "@L", "method": "Clicked"}, {"target": "@C/Button", "method": "Press"}]}]})",
+       R"([{"target": "@L", "method": "Clicked"}, {"target": "@B2", "method": "Press"}])",
+       "C/Button",
+       {"L.Clicked", "L.Clicked", "L.Clicked"}},
+      {"EnableNotifierReenablesItsObject",
+       R"(, {"name": "N", "active": false, "components": [{"type": "TestListener"},
+            {"type": "EnableNotifier", "onEnable": [{"target": "@N", "method": "Blink"}]}]})",
+       "[]",
+       "",
+       {"N.Blink"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Calls().clear();
+    std::string text = SceneWith(c.buttonWiring, "[]");
+    text.insert(text.rfind("]}"), c.extraObjects);
+    engine::LogCapture log;
+    scene = engine::LoadSceneFromText(text, "ui.json");
+    scene->Awake();
+    Frame({});
+    if (c.start.empty())
+      scene->Find("N")->SetActive(true);
+    else
+      scene->Find(c.start)->GetComponent<engine::Button>()->Press();
+    EXPECT_EQ(Calls(), c.calls);
+    EXPECT_EQ(log.Count("is already running"), 1);
+    // The guard lets go once the calls return: the next press runs the same way again.
+    if (!c.start.empty()) {
+      Calls().clear();
+      scene->Find(c.start)->GetComponent<engine::Button>()->Press();
+      EXPECT_EQ(Calls(), c.calls);
+    }
+  }
 }
 
 TEST_F(NotificationTest, BadWiringIsRefusedAtLoadNamingTheField) {

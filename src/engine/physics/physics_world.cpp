@@ -90,6 +90,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
       w.RebuildShape(*b);
     w.ApplySettings(*b, gravity_, dt);
     w.PushState(*b);
+    b->guard.Check(*b->body, w.world, b->component->object().name());
   }
   for (std::size_t i = 0; i < w.colliders.size(); ++i) {
     if (w.colliders[i]->object)
@@ -114,8 +115,10 @@ void PhysicsWorld::PhysicsStep(float dt) {
   }
   // One step of exactly dt: no substeps, no interpolation.
   w.world.stepSimulation(dt, 0, dt);
-  for (auto& b : w.bodies)
+  for (auto& b : w.bodies) {
+    b->guard.Check(*b->body, w.world, b->component->object().name());
     w.WriteBack(*b);
+  }
   for (auto& b : w.bodies) {
     b->poseVersion = b->component->transform().version();
     w.MeasureOverlap(*b);

@@ -13,6 +13,7 @@
 #include "engine/core/handle.h"
 #include "engine/physics/bullet_math.h"
 #include "engine/physics/contact.h"
+#include "engine/physics/finite_guard.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
@@ -46,6 +47,7 @@ struct BodyState {
   glm::vec3 gravity{0.0f};
   float drag = -1, angularDrag = -1, dt = -1;
   RigidbodyConstraints constraints = RigidbodyConstraints::None;
+  FiniteGuard guard;
 };
 
 struct ColliderState {

@@ -13,7 +13,14 @@
 
 namespace engine {
 
+// The live particles of every system in one scene.
+struct ParticleSystem::Budget : SceneSystem {
+  explicit Budget(Scene&) {}
+  int live = 0;
+};
+
 void ParticleSystem::OnCreate() {
+  budget_ = &scene().GetSystem<Budget>();
   // One draw from the game's generator per system: a seeded run replays its effects exactly,
   // while the hundreds of per-particle draws stay off the game's own sequence.
   rng_ = (static_cast<uint64_t>(Random::Next()) << 32) | 0x9e3779b9u;
@@ -53,7 +60,19 @@ void ParticleSystem::Stop() {
 }
 
 void ParticleSystem::Clear() {
-  particles_.clear();
+  Drop(0);
+}
+
+void ParticleSystem::OnDestroy() {
+  Drop(0);
+}
+
+void ParticleSystem::Drop(std::size_t from) {
+  if (from >= particles_.size())
+    return;
+  if (budget_ != nullptr)
+    budget_->live -= static_cast<int>(particles_.size() - from);
+  particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(from), particles_.end());
 }
 
 void ParticleSystem::Emit(int count) {
@@ -65,7 +84,15 @@ void ParticleSystem::Emit(int count) {
   glm::vec3 u = glm::normalize(glm::cross(axis, side));
   glm::vec3 v = glm::cross(axis, u);
   const float cosMax = std::cos(glm::radians(std::clamp(spread, 0.0f, 180.0f)));
-  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+  const int own = std::clamp(maxParticles, 0, kMaxParticles) - static_cast<int>(particles_.size());
+  const int shared = budget_ != nullptr ? kMaxSceneParticles - budget_->live : own;
+  count = std::min({count, own, shared});
+  if (count <= 0)
+    return;
+  if (budget_ != nullptr)
+    budget_->live += count;
+  particles_.reserve(particles_.size() + static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
     // Uniform over the spherical cap of the cone.
     const float z = Draw(cosMax, 1.0f);
     const float phi = Draw(0.0f, glm::two_pi<float>());
@@ -98,13 +125,17 @@ void ParticleSystem::Simulate(float dt) {
     p.position += p.velocity * dt;
     p.spin += 90.0f * dt;
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  Drop(static_cast<std::size_t>(
+      std::remove_if(particles_.begin(), particles_.end(),
+                     [](const Particle& p) { return p.age >= p.lifetime; }) -
+      particles_.begin()));
 
   if (!playing_)
     return;
   emitClock_ += dt;
   if (rateOverTime > 0) {
-    emitCarry_ += rateOverTime * dt;
+    // Never more owed than one system can hold, so the count always fits an int.
+    emitCarry_ = std::min(emitCarry_ + rateOverTime * dt, static_cast<float>(kMaxParticles) + 1);
     const int n = static_cast<int>(emitCarry_);
     emitCarry_ -= static_cast<float>(n);
     Emit(n);

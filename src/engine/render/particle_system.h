@@ -12,8 +12,15 @@ namespace engine {
 // CPU particles, simulated in OnFrame on game time so headless runs carry them like any other
 // state. Ranges are [min, max] pairs drawn per particle; "over life" pairs are [at birth, at
 // death], blended linearly with age. Under a screen-space canvas the units are pixels.
+//
+// Particles cost memory and drawing time: one system holds at most kMaxParticles (its
+// `maxParticles` must lie in 0..kMaxParticles), and all the systems of a scene together at most
+// kMaxSceneParticles; emission past either is dropped.
 class ParticleSystem : public Component {
  public:
+  static constexpr int kMaxParticles = 10'000;
+  static constexpr int kMaxSceneParticles = 50'000;
+
   enum class Space { World, Local };
   enum class Shape { Dot, Star, Spark };
 
@@ -63,6 +70,7 @@ class ParticleSystem : public Component {
   glm::vec3 WorldPosition(const Particle& p) const;
 
   void OnCreate() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void OnFrame() override;
 
@@ -70,7 +78,11 @@ class ParticleSystem : public Component {
   void Simulate(float dt);
 
  private:
+  struct Budget;
   float Draw(float lo, float hi);
+  // Forgets the particles from index `from` on, giving them back to the scene's budget.
+  void Drop(std::size_t from);
+  Budget* budget_ = nullptr;
   uint64_t rng_ = 0;
   std::vector<Particle> particles_;
   bool playing_ = false;

@@ -1,11 +1,32 @@
 #include "engine/scene/registry.h"
 
 #include <cassert>
+#include <cstdio>
 
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 
 namespace engine {
+
+void CheckRange(const Json& value, double lo, double hi) {
+  const auto check = [&](const Json& n) {
+    // Non-finite values are written as null and refused by the number readers already.
+    if (!n.is_number())
+      return;
+    const double v = n.get<double>();
+    if (v < lo || v > hi) {
+      char text[96];
+      std::snprintf(text, sizeof text, "out of range: %.7g (expected %.7g to %.7g)", v, lo, hi);
+      throw FieldError(text);
+    }
+  };
+  if (value.is_array()) {
+    for (const Json& n : value)
+      check(n);
+  } else {
+    check(value);
+  }
+}
 
 Registry& Registry::Global() {
   // Never destroyed: components may outlive static destruction and still ask for their type.

@@ -282,6 +282,14 @@ struct FieldInfo {
   std::function<bool(const Component&)> isEmpty;  // set for reference fields
 };
 
+// Sizes, scales, masses, forces and speeds beyond this belong to no scene of ours (a duel is a
+// few metres wide, a screen a few thousand pixels); physics fed them produces NaN or crashes.
+inline constexpr double kPhysicalLimit = 1e4;
+
+// Throws FieldError when a number in `value` (a number, or an array of them) lies outside
+// [lo, hi]: physics fed meaningless sizes, masses or speeds produces NaN or crashes in Bullet.
+void CheckRange(const Json& value, double lo, double hi);
+
 struct MethodInfo {
   std::string name;
   int arity = 0;        // 0 or 1
@@ -315,6 +323,14 @@ class TypeInfo : public ComponentType {
   // A new component of this type with every registered field copied from `source`.
   std::unique_ptr<Component> Clone(const Component& source, const RemapFn& remap) const;
 
+  // A rule between fields, checked once the scene's fields and overrides are all in.
+  struct Check {
+    std::string field;  // the field named in the error
+    // The reason the component is refused, or "" when it is fine.
+    std::function<std::string(const Component&)> problem;
+  };
+  const std::vector<Check>& checks() const { return checks_; }
+
  private:
   template <class T>
   friend class TypeBuilder;
@@ -324,6 +340,7 @@ class TypeInfo : public ComponentType {
   std::function<bool(const Component&)> isInstance_;
   std::vector<FieldInfo> fields_;
   std::unordered_map<std::string, MethodInfo, StringHash, std::equal_to<>> methods_;
+  std::vector<Check> checks_;
 };
 
 template <class T>
@@ -367,6 +384,8 @@ class TypeBuilder {
       info_.fields_.push_back(f);
     for (const auto& [name, m] : base->methods())
       info_.methods_.emplace(name, m);
+    for (const TypeInfo::Check& c : base->checks())
+      info_.checks_.push_back(c);
     return *this;
   }
 
@@ -494,6 +513,25 @@ class TypeBuilder {
       (static_cast<T&>(d).*setter)((static_cast<const T&>(s).*getter)());
     };
     info_.fields_.push_back(std::move(f));
+    return *this;
+  }
+
+  // Limits the last field (each number of it, for vectors) to [lo, hi]: a value outside is a load
+  // error naming the field, in the file and in --set alike.
+  TypeBuilder& Range(double lo, double hi) {
+    FieldInfo& f = info_.fields_.back();
+    f.read = [read = f.read, write = f.write, lo, hi](Component& c, const Json& j,
+                                                      LoadContext& ctx) {
+      read(c, j, ctx);
+      CheckRange(write(c), lo, hi);
+    };
+    return *this;
+  }
+  // A rule between fields: `problem` returns why a component is refused, or "".
+  TypeBuilder& Check(std::string field, std::function<std::string(const T&)> problem) {
+    info_.checks_.push_back({std::move(field), [problem = std::move(problem)](const Component& c) {
+                               return problem(static_cast<const T&>(c));
+                             }});
     return *this;
   }
 

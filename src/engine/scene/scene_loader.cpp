@@ -368,6 +368,10 @@ class SceneBuilder final : public LoadContext {
         if (f.required && f.isEmpty && f.isEmpty(*lc.component))
           throw Error(lc.objectPath, lc.type->name() + "." + f.name, "required reference is empty");
       }
+      for (const TypeInfo::Check& check : lc.type->checks()) {
+        if (std::string problem = check.problem(*lc.component); !problem.empty())
+          throw Error(lc.objectPath, lc.type->name() + "." + check.field, problem);
+      }
     }
   }
 
@@ -542,6 +546,7 @@ class SceneBuilder final : public LoadContext {
     read("position", [&](const Json& v) {
       glm::vec3 p;
       FieldCodec<glm::vec3>::Read(v, p, *this);
+      CheckRange(v, -kPhysicalLimit, kPhysicalLimit);
       t.SetLocalPosition(p);
     });
     read("rotation", [&](const Json& v) {
@@ -552,6 +557,7 @@ class SceneBuilder final : public LoadContext {
     read("scale", [&](const Json& v) {
       glm::vec3 s;
       FieldCodec<glm::vec3>::Read(v, s, *this);
+      CheckRange(v, -kPhysicalLimit, kPhysicalLimit);
       t.SetLocalScale(s);
     });
 

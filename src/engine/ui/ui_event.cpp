@@ -1,15 +1,47 @@
 #include "engine/ui/ui_event.h"
 
+#include <algorithm>
 #include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "engine/core/log.h"
 
 namespace engine::ui_event_detail {
 namespace {
+
+// The notification calls on the stack; a handful at most, so a plain list.
+std::vector<std::pair<const Component*, const MethodInfo*>>& Running() {
+  static std::vector<std::pair<const Component*, const MethodInfo*>> running;
+  return running;
+}
 
 std::string Quoted(const std::string& s) {
   return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace
+
+RunningCall::RunningCall(const Component& component, const MethodInfo& method)
+    : component_(&component), method_(&method) {
+  auto& running = Running();
+  entered_ = std::find(running.begin(), running.end(), std::pair(component_, method_)) ==
+             running.end();
+  if (entered_)
+    running.emplace_back(component_, method_);
+}
+
+RunningCall::~RunningCall() {
+  if (!entered_)
+    return;
+  auto& running = Running();
+  running.erase(std::find(running.begin(), running.end(), std::pair(component_, method_)));
+}
+
+void WarnReentry(const Component& component, const std::string& method) {
+  Log::Warning("ui: " + ReferenceTo(component) + " " + method +
+               " is already running; a notification that calls it again is skipped");
+}
 
 UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argType) {
   if (!j.is_object() || !j.contains("target") || !j.contains("method") ||

@@ -11,6 +11,24 @@
 
 namespace engine {
 
+namespace ui_event_detail {
+// Marks a component's method as running while it lives; entered() is false when it already was.
+class RunningCall {
+ public:
+  RunningCall(const Component& component, const MethodInfo& method);
+  ~RunningCall();
+  RunningCall(const RunningCall&) = delete;
+  RunningCall& operator=(const RunningCall&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  const Component* component_;
+  const MethodInfo* method_;
+  bool entered_;
+};
+void WarnReentry(const Component& component, const std::string& method);
+}  // namespace ui_event_detail
+
 // A notification wired in the scene file: a list of {"target": "@path/to/object", "method": "Name"}
 // (or "@path:Type"). Each call runs the named registered method on the first component of the
 // target that has it; methods taking one argument get the notification's value.
@@ -32,7 +50,10 @@ class UiEvent {
   const std::vector<Target>& targets() const { return targets_; }
   std::vector<Target>& targets() { return targets_; }
 
-  // Calls every target in order; targets destroyed since loading are skipped.
+  // Calls every target in order; targets destroyed since loading are skipped. A target whose
+  // method is still running further up the stack (a button that presses itself, two that press
+  // each other) is skipped too, with one warning per notification, rather than followed until
+  // the stack runs out.
   void Invoke(Args... args) const {
     // A copy, so a target that rewires this notification does not disturb the walk.
     const std::vector<Target> targets = targets_;
@@ -44,6 +65,13 @@ class UiEvent {
       const MethodInfo* m = type->FindMethod(t.method);
       if (!m)
         continue;
+      const ui_event_detail::RunningCall running(*c, *m);
+      if (!running.entered()) {
+        if (!warned_)
+          ui_event_detail::WarnReentry(*c, t.method);
+        warned_ = true;
+        continue;
+      }
       if constexpr (sizeof...(Args) == 0) {
         m->invoke(*c, nullptr);
       } else {
@@ -55,6 +83,7 @@ class UiEvent {
 
  private:
   std::vector<Target> targets_;
+  mutable bool warned_ = false;
 };
 
 namespace ui_event_detail {

@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Mutation campaign: run the headless game on many mutated copies of a scene.
+
+Each mutant is the scene file with one to three values changed (a number made huge, tiny,
+negative or zero, a flag flipped, a key dropped) or the unchanged scene with a hostile
+--set override. It runs for a few hundred frames with the autoplayer and random touches, and
+ends in one of these:
+
+  refused  exit 2 with one line on stderr (the loader said which field is wrong)
+  ran      exit 0 and a trace without trouble
+  crash    a signal, a sanitizer report, or any other exit status
+  nan      a bottle's position or speed is not a number in the trace
+  escape   a bottle that started inside the arena is found outside it
+  hang     still running after --timeout seconds
+
+Everything it writes goes under --out (a fresh temporary folder by default); the mutants that
+end in crash, nan, escape or hang are kept there with their command lines.
+"""
+
+import argparse
+import concurrent.futures
+import copy
+import json
+import math
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HOSTILE_NUMBERS = [0, -0.0, -1, 1e-30, -1e-30, 1e30, -1e30, 3.4e38, -3.4e38, 1e6, -1e6, 1e4,
+                   2147483647, -2147483648, 1e-320]
+# Hostile --set overrides: (object path, Type.field, value).
+SET_CASES = [
+    ("Player/Bottle", "RigidBody.mass", ["0", "-1", "1e-30", "1e30"]),
+    ("Player/Bottle", "PlayerController.shootForce", ["1e6", "-1e6", "3.4e38", "1e3"]),
+    ("Player/Bottle", "PlayerController.rotateSpeed", ["1e30", "-1e30"]),
+    ("Player/Bottle", "PlayerController.gravity", ["1e30", "-1e30"]),
+    ("Bot/Bottle", "BotController.shootForce", ["1e6", "3.4e38"]),
+    ("Player/Bottle", "RigidBody.velocity", ["[1e30, 0, 0]", "[0, -1e6, 0]"]),
+    ("Player/Bottle", "RigidBody.drag", ["-1", "1e30"]),
+]
+# How far past the walls a bottle may be before it counts as out: contact slop and the
+# bottle's own half size.
+ARENA_MARGIN = 0.5
+
+
+def numeric_leaves(node, path=()):
+    """Every number (and bool) in the JSON tree, as (path, value)."""
+    if isinstance(node, dict):
+        for k, v in node.items():
+            yield from numeric_leaves(v, path + (k,))
+    elif isinstance(node, list):
+        for i, v in enumerate(node):
+            yield from numeric_leaves(v, path + (i,))
+    elif isinstance(node, (bool, int, float)):
+        yield path, node
+
+
+def set_at(root, path, value):
+    node = root
+    for k in path[:-1]:
+        node = node[k]
+    if value is None:
+        del node[path[-1]]
+    else:
+        node[path[-1]] = value
+
+
+def mutate_value(rng, value):
+    if isinstance(value, bool):
+        return not value
+    choice = rng.random()
+    if choice < 0.6:
+        return rng.choice(HOSTILE_NUMBERS)
+    if choice < 0.8:
+        return value * rng.choice([10, 1000, 1e6, -1, -1000])
+    return rng.uniform(-1e5, 1e5)
+
+
+def make_mutant(rng, scene):
+    """A mutated scene and the --set arguments; a short text saying what changed."""
+    if rng.random() < 0.1:
+        obj, field, values = rng.choice(SET_CASES)
+        value = rng.choice(values)
+        return scene, ["--set", f"{obj}:{field}={value}"], f"--set {obj}:{field}={value}"
+    mutant = copy.deepcopy(scene)
+    leaves = list(numeric_leaves(mutant))
+    said = []
+    for _ in range(rng.randint(1, 3)):
+        path, value = rng.choice(leaves)
+        if rng.random() < 0.05 and isinstance(path[-1], str) and path[-1] not in ("type",):
+            set_at(mutant, path, None)
+            said.append("drop " + "/".join(map(str, path)))
+            leaves = list(numeric_leaves(mutant))
+            continue
+        new = mutate_value(rng, value)
+        set_at(mutant, path, new)
+        said.append("/".join(map(str, path)) + f"={new!r}")
+    return mutant, [], "; ".join(said)
+
+
+def touch_script(rng, frames):
+    seconds = frames / 60.0
+    lines = []
+    t = 0.0
+    while True:
+        t += rng.uniform(0.05, 0.8)
+        if t >= seconds:
+            break
+        x, y = rng.uniform(0, 1080), rng.uniform(0, 1920)
+        if rng.random() < 0.7:
+            lines.append(f"{t:.3f} click {x:.0f} {y:.0f}")
+        else:
+            lines.append(f"{t:.3f} down {x:.0f} {y:.0f}")
+            t += rng.uniform(0.02, 0.5)
+            lines.append(f"{t:.3f} drag {rng.uniform(0, 1080):.0f} {rng.uniform(0, 1920):.0f}")
+            lines.append(f"{t:.3f} up {x:.0f} {y:.0f}")
+    return "\n".join(lines) + "\n"
+
+
+def bad_number(v):
+    return v is None or (isinstance(v, float) and not math.isfinite(v))
+
+
+def judge_trace(path, fallback_arena):
+    """'nan', 'escape' or '' for a clean trace."""
+    inside = {}
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                rec = json.loads(line)
+                arena = rec.get("arena") or fallback_arena or [0, 0, 0, 0]
+                has_arena = arena[2] > arena[0] and arena[3] > arena[1]
+                for who in ("player", "bot"):
+                    b = rec.get(who)
+                    if not b:
+                        continue
+                    values = list(b.get("pos") or [None]) + list(b.get("vel") or [None])
+                    if any(bad_number(v) for v in values):
+                        return "nan"
+                    if not has_arena:
+                        continue
+                    x, y = b["pos"][0], b["pos"][1]
+                    now_in = (arena[0] - ARENA_MARGIN <= x <= arena[2] + ARENA_MARGIN and
+                              arena[1] - ARENA_MARGIN <= y <= arena[3] + ARENA_MARGIN)
+                    if who not in inside:
+                        inside[who] = now_in  # placed outside by the data: not a fling
+                    elif inside[who] and not now_in:
+                        return "escape"
+    except (OSError, ValueError, KeyError, IndexError, TypeError):
+        return "nan"  # a trace that does not parse is as bad as a NaN in it
+    return ""
+
+
+def run_one(args, scene, index):
+    rng = random.Random(args.seed * 1_000_003 + index)
+    work = os.path.join(args.out, f"m{index:06d}")
+    os.makedirs(work)
+    mutant, extra, said = make_mutant(rng, scene)
+    scene_path = os.path.join(work, "scene.json")
+    with open(scene_path, "w") as f:
+        json.dump(mutant, f)
+    input_path = os.path.join(work, "touches.txt")
+    with open(input_path, "w") as f:
+        f.write(touch_script(rng, args.frames))
+    trace_path = os.path.join(work, "trace.jsonl")
+    cmd = [args.binary, "--headless", "--scene", scene_path, "--frames", str(args.frames),
+           "--seed", str(rng.randrange(1 << 32)), "--autoplay", "--input", input_path,
+           "--trace", trace_path, "--settings", os.path.join(work, "settings.json"),
+           "--analytics", os.path.join(work, "analytics.jsonl")] + extra
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:abort_on_error=1",
+               UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1")
+    try:
+        proc = subprocess.run(["nice", "-n", "10"] + cmd, capture_output=True,
+                              timeout=args.timeout, env=env)
+        err = proc.stderr.decode("utf-8", "replace")
+        if "runtime error" in err or "Sanitizer" in err or proc.returncode not in (0, 1, 2):
+            outcome = "crash"
+        elif proc.returncode == 2:
+            outcome = "refused" if err.count("\n") == 1 else "crash"
+        else:
+            outcome = judge_trace(trace_path, args.arena) or "ran"
+    except subprocess.TimeoutExpired:
+        outcome, err = "hang", ""
+    if outcome in ("refused", "ran") and not args.keep_all:
+        shutil.rmtree(work, ignore_errors=True)
+    else:
+        with open(os.path.join(work, "what.txt"), "w") as f:
+            f.write(f"{outcome}\n{said}\n{' '.join(cmd)}\n{err[-4000:]}\n")
+    return index, outcome, said
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--binary", required=True, help="the spinduel program to run")
+    p.add_argument("--scene", default=os.path.join(os.path.dirname(__file__),
+                                                   "../../assets/scenes/duel.json"))
+    p.add_argument("--mutants", type=int, default=1000)
+    p.add_argument("--frames", type=int, default=300)
+    p.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--first", type=int, default=0, help="index of the first mutant")
+    p.add_argument("--timeout", type=float, default=60)
+    p.add_argument("--out", help="scratch folder (default: a new temporary one)")
+    p.add_argument("--arena", type=lambda t: [float(v) for v in t.split(",")],
+                   help="MINX,MINY,MAXX,MAXY for a program whose trace does not carry the arena")
+    p.add_argument("--keep-all", action="store_true", help="keep every mutant, not only findings")
+    args = p.parse_args()
+    args.out = args.out or tempfile.mkdtemp(prefix="spinduel-mutants-")
+    os.makedirs(args.out, exist_ok=True)
+    with open(args.scene) as f:
+        scene = json.load(f)
+
+    counts = {k: 0 for k in ("refused", "ran", "crash", "nan", "escape", "hang")}
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        futures = [pool.submit(run_one, args, scene, i)
+                   for i in range(args.first, args.first + args.mutants)]
+        for done, future in enumerate(concurrent.futures.as_completed(futures), 1):
+            index, outcome, said = future.result()
+            counts[outcome] += 1
+            if outcome not in ("refused", "ran"):
+                print(f"m{index:06d} {outcome}: {said}", flush=True)
+            if done % 1000 == 0:
+                print(f"{done} mutants: {json.dumps(counts)}", file=sys.stderr, flush=True)
+    print(json.dumps({"mutants": args.mutants, **counts, "out": args.out}))
+    return 0 if counts["crash"] + counts["nan"] + counts["escape"] + counts["hang"] == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -23,7 +23,7 @@ Services::Services(const std::map<std::string, int32_t, std::less<>>& storedSett
 }
 
 void Services::MakeCurrent(uint64_t seed) {
-  engine::Log::Info("app: Spin Duel " SPINDUEL_VERSION);
+  engine::Log::Info("app", "Spin Duel " SPINDUEL_VERSION);
   analytics.SetVersion(SPINDUEL_VERSION);
   if (settings.path().empty())
     std::fprintf(stderr,

@@ -29,12 +29,6 @@ float Sign(float x) {
   return x >= 0 ? 1.0f : -1.0f;
 }
 
-engine::Sequence DelayedCall(float delay, std::function<void()> action) {
-  co_await engine::Wait(delay);
-  if (action)
-    action();
-}
-
 }  // namespace
 
 bool Bottle::HasGameStarted() {
@@ -157,7 +151,7 @@ void Bottle::Shatter() {
 }
 
 void Bottle::ExecuteDelayed(float delay, std::function<void()> action) {
-  StartSequence(DelayedCall(delay, std::move(action)));
+  CallAfter(delay, std::move(action));
 }
 
 void Bottle::LaunchAlongUp() {

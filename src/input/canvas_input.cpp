@@ -9,10 +9,6 @@
 
 namespace Mirthwell::Input {
 
-const PointerEventData* CanvasInput::PointerMetaData() const {
-  return m_PointerMetaData ? &*m_PointerMetaData : nullptr;
-}
-
 void CanvasInput::BindControl(std::shared_ptr<ITouchControl<>> control) {
   if (!control)
     return;
@@ -66,15 +62,9 @@ void CanvasInput::DeliverFromHook(const char* hook, std::optional<PointerState> 
 }
 
 void CanvasInput::PointerPressed(const PointerEventData& eventData) {
-  if (m_RegisteredPointers > 0)
+  if (!TakePress(eventData))
     return;
-  m_RegisteredPointers += 1;
-  m_CurrentState = PointerState::Down;
-  m_PointerID = eventData.pointerId;
-  m_StartPosition = eventData.position;
-  m_PointerMetaData = eventData;
-  m_CurrentPosition = m_PreviousPosition = eventData.position;
-  m_PointerDown = true;
+  m_PreviousPosition = eventData.position;
   Deliver(PointerState::Down);
 }
 
@@ -136,12 +126,7 @@ void CanvasInput::OnPhysicsStep() {
 void CanvasInput::OnDisable() {
   if (m_RegisteredPointers < 1)
     return;
-  if (m_PointerDown) {
-    m_PointerDown = false;
-    m_CurrentState = PointerState::None;
-    m_PointerID = -1;
-    m_RegisteredPointers -= 1;
-  }
+  DiscardCurrentTouch();
   DeliverFromHook("disable", PointerState::Up);
 }
 

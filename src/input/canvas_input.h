@@ -28,8 +28,6 @@ class CanvasInput : public UIInput {
 
   UpdateMode updateMode = UpdateMode::Frame;
 
-  const PointerEventData* PointerMetaData() const override;
-
   // The surface keeps a share of the control; the same control may be bound more than once.
   void BindControl(std::shared_ptr<ITouchControl<>> control);
   // Removes the first entry that is this very control; nothing when it is not bound.
@@ -70,7 +68,6 @@ class CanvasInput : public UIInput {
   void DeliverFromHook(const char* hook, std::optional<PointerState> state);
 
   std::vector<std::shared_ptr<ITouchControl<>>> m_TouchControls;
-  std::optional<PointerEventData> m_PointerMetaData;
   unsigned m_RegistryVersion = 0;
 
   static inline engine::Handle<CanvasInput> s_Instance;

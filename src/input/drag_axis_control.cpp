@@ -8,7 +8,7 @@ namespace Mirthwell::Input {
 
 DragAxisControl::DragAxisControl(glm::vec2 dragAxis, float dragAxisScreenRatio,
                                  ControlValueType valueType, TouchControlCallback<float> callback)
-    : ControlCallback(std::move(callback)),
+    : BoundTouchControl(std::move(callback)),
       m_DragAxisScreenRatio(dragAxisScreenRatio),
       m_DragAxis(dragAxis),
       m_ValueType(valueType) {}
@@ -25,10 +25,6 @@ void DragAxisControl::Invoke(PointerState pointerState) {
     ControlCallback(m_ValueType == ControlValueType::Delta ? value - m_PrevValue : value,
                     pointerState);
   m_PrevValue = value;
-}
-
-void DragAxisControl::SetCanvasInput(CanvasInput& canvasInput) {
-  m_Input = &canvasInput;
 }
 
 }  // namespace Mirthwell::Input

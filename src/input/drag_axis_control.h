@@ -2,16 +2,14 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/handle.h"
+#include "input/bound_touch_control.h"
 #include "input/control_value_type.h"
-#include "input/i_touch_control.h"
-#include "input/touch_control_callback.h"
 
 namespace Mirthwell::Input {
 
 // The drag since the press, projected onto an axis: +1 after DragAxisScreenRatio x width / 2
 // pixels along a unit axis. Delta reports the change since the last report, across touches.
-class DragAxisControl : public ITouchControl<float> {
+class DragAxisControl : public BoundTouchControl<float> {
  public:
   DragAxisControl(glm::vec2 dragAxis, float dragAxisScreenRatio, ControlValueType valueType,
                   TouchControlCallback<float> callback);
@@ -22,12 +20,10 @@ class DragAxisControl : public ITouchControl<float> {
   float PrevValue() const { return m_PrevValue; }
 
   float GetControlValue() const override;
+  // The value, or its change since the last report, to the callback.
   void Invoke(PointerState pointerState) override;
-  void SetCanvasInput(CanvasInput& canvasInput) override;
 
  private:
-  TouchControlCallback<float> ControlCallback;
-  engine::Handle<CanvasInput> m_Input;
   float m_DragAxisScreenRatio;
   glm::vec2 m_DragAxis;
   ControlValueType m_ValueType;

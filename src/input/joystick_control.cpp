@@ -7,7 +7,7 @@
 namespace Mirthwell::Input {
 
 JoystickControl::JoystickControl(float diameterRatio, TouchControlCallback<glm::vec2> callback)
-    : ControlCallback(std::move(callback)), m_RadiusRatio(diameterRatio * 0.5f) {}
+    : BoundTouchControl(std::move(callback)), m_RadiusRatio(diameterRatio * 0.5f) {}
 
 float JoystickControl::Radius() const {
   assert(m_Input && "a control reads its value only once bound");
@@ -21,15 +21,6 @@ glm::vec2 JoystickControl::GetControlValue() const {
   if (length > 1.0f)
     value /= length;
   return value;
-}
-
-void JoystickControl::Invoke(PointerState pointerState) {
-  if (ControlCallback)
-    ControlCallback(GetControlValue(), pointerState);
-}
-
-void JoystickControl::SetCanvasInput(CanvasInput& canvasInput) {
-  m_Input = &canvasInput;
 }
 
 }  // namespace Mirthwell::Input

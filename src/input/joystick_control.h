@@ -2,14 +2,12 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/handle.h"
-#include "input/i_touch_control.h"
-#include "input/touch_control_callback.h"
+#include "input/bound_touch_control.h"
 
 namespace Mirthwell::Input {
 
 // A virtual stick around the press point: the offset divided by Radius, at most length 1.
-class JoystickControl : public ITouchControl<glm::vec2> {
+class JoystickControl : public BoundTouchControl<glm::vec2> {
  public:
   // `diameterRatio`: the stick's diameter as a share of the surface width.
   JoystickControl(float diameterRatio, TouchControlCallback<glm::vec2> callback);
@@ -19,12 +17,8 @@ class JoystickControl : public ITouchControl<glm::vec2> {
   float Radius() const;
 
   glm::vec2 GetControlValue() const override;
-  void Invoke(PointerState pointerState) override;
-  void SetCanvasInput(CanvasInput& canvasInput) override;
 
  private:
-  TouchControlCallback<glm::vec2> ControlCallback;
-  engine::Handle<CanvasInput> m_Input;
   float m_RadiusRatio;
 };
 

@@ -7,20 +7,11 @@
 namespace Mirthwell::Input {
 
 TapHoldControl::TapHoldControl(TouchControlCallback<glm::vec2> callback)
-    : ControlCallback(std::move(callback)) {}
+    : BoundTouchControl(std::move(callback)) {}
 
 glm::vec2 TapHoldControl::GetControlValue() const {
   assert(m_Input && "a control reads its value only once bound");
   return m_Input->CurrentPosition();
-}
-
-void TapHoldControl::Invoke(PointerState pointerState) {
-  if (ControlCallback)
-    ControlCallback(GetControlValue(), pointerState);
-}
-
-void TapHoldControl::SetCanvasInput(CanvasInput& canvasInput) {
-  m_Input = &canvasInput;
 }
 
 }  // namespace Mirthwell::Input

@@ -22,9 +22,9 @@ void UIInput::DiscardCurrentTouch() {
   m_RegisteredPointers -= 1;
 }
 
-void UIInput::PointerPressed(const PointerEventData& eventData) {
+bool UIInput::TakePress(const PointerEventData& eventData) {
   if (m_RegisteredPointers > 0)
-    return;
+    return false;
   m_RegisteredPointers += 1;
   m_CurrentState = PointerState::Down;
   m_PointerID = eventData.pointerId;
@@ -32,7 +32,12 @@ void UIInput::PointerPressed(const PointerEventData& eventData) {
   m_PointerMetaData = eventData;
   m_CurrentPosition = eventData.position;
   m_PointerDown = true;
-  OnPointerEvent(eventData, PointerState::Down);
+  return true;
+}
+
+void UIInput::PointerPressed(const PointerEventData& eventData) {
+  if (TakePress(eventData))
+    OnPointerEvent(eventData, PointerState::Down);
 }
 
 void UIInput::PointerDragged(const PointerEventData& eventData) {

@@ -28,7 +28,7 @@ class UIInput : public engine::Component,
   glm::vec2 CurrentPosition() const { return m_CurrentPosition; }
   glm::vec2 PreviousPosition() const { return m_PreviousPosition; }
   // The last event the handlers accepted; null before the first.
-  virtual const PointerEventData* PointerMetaData() const;
+  const PointerEventData* PointerMetaData() const;
   PointerState CurrentState() const { return m_CurrentState; }
   bool IsPointerDown() const { return m_PointerDown; }
   int PointerID() const { return m_PointerID; }
@@ -54,6 +54,8 @@ class UIInput : public engine::Component,
 
   // The press and release guards shared by every handler.
   bool TracksPointer(const PointerEventData& eventData) const;
+  // Starts tracking the pressed pointer, unless one is tracked already (then false).
+  bool TakePress(const PointerEventData& eventData);
 
   glm::vec2 m_PreviousPosition{0.0f};
   int m_PointerID = -1;
@@ -64,8 +66,6 @@ class UIInput : public engine::Component,
   PointerState m_CurrentState = PointerState::None;
   glm::vec2 m_StartPosition{0.0f};
   glm::vec2 m_CurrentPosition{0.0f};
-
- private:
   std::optional<PointerEventData> m_PointerMetaData;
 };
 

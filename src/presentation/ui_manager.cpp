@@ -7,16 +7,6 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/settings_store.h"
 
-namespace {
-
-engine::Sequence Delayed(float delay, std::function<void()> action) {
-  co_await engine::Wait(delay);
-  if (action)
-    action();
-}
-
-}  // namespace
-
 void UIManager::OnCreate() {
   s_Instance = this;
   SetActiveOnly({mainMenu.Get(), inputCanvas.Get()});
@@ -48,7 +38,7 @@ void UIManager::SetLevel(int level) {
 }
 
 void UIManager::ExecuteDelayed(float delay, std::function<void()> action) {
-  StartSequence(Delayed(delay, std::move(action)));
+  CallAfter(delay, std::move(action));
 }
 
 void UIManager::ReloadScene() {

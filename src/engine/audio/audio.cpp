@@ -35,7 +35,7 @@ bool Audio::Open(const std::string& soundDir) {
   std::string error;
   output_ = AudioOutput::Open(kVoices, error);
   if (!output_) {
-    Log::Warning("audio: " + error + "; the game plays on without sound");
+    Log::Warning("audio", "" + error + "; the game plays on without sound");
     return false;
   }
   output_->SetMasterGain(masterGain_);
@@ -48,7 +48,7 @@ bool Audio::Open(const std::string& soundDir) {
       files.push_back(it->path());
   }
   if (files.empty()) {
-    Log::Warning("audio: no sounds in " + soundDir + "; the game plays on without sound");
+    Log::Warning("audio", "no sounds in " + soundDir + "; the game plays on without sound");
     return true;
   }
   std::sort(files.begin(), files.end());
@@ -56,10 +56,10 @@ bool Audio::Open(const std::string& soundDir) {
     try {
       const unsigned buffer = output_->AddBuffer(LoadWav(file.string()));
       if (buffer == 0)
-        Log::Warning("audio: the device refuses " + file.string());
+        Log::Warning("audio", "the device refuses " + file.string());
       clips_[static_cast<std::size_t>(Clip(file.stem().string()))].buffer = buffer;
     } catch (const WavError& e) {
-      Log::Warning(std::string("audio: ") + e.what());
+      Log::Warning("audio", e.what());
     }
   }
   return true;

@@ -26,7 +26,7 @@ void AlsaToLog(const char*, int, const char*, int, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  Log::Debug(std::string("audio: alsa: ") + text);
+  Log::Debug("audio", std::string("alsa: ") + text);
 }
 
 void QuietLibraries() {

@@ -4,6 +4,15 @@
 #include "engine/core/scene.h"
 
 namespace engine {
+namespace {
+
+Sequence DelayedCall(float delay, std::function<void()> action) {
+  co_await Wait(delay);
+  if (action)
+    action();
+}
+
+}  // namespace
 
 Component::~Component() = default;
 
@@ -38,6 +47,10 @@ void Component::SetEnabled(bool enabled) {
 
 void Component::StartSequence(Sequence sequence) {
   scene().StartSequence(*this, std::move(sequence));
+}
+
+void Component::CallAfter(float delay, std::function<void()> action) {
+  StartSequence(DelayedCall(delay, std::move(action)));
 }
 
 void Component::StopAllSequences() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/handle.h"
@@ -42,6 +43,9 @@ class Component : public Object {
   void StartSequence(Sequence sequence);
   // Ends every sequence this component started.
   void StopAllSequences();
+  // Runs `action` (when it is set) once `delay` seconds of game time have passed, as a sequence
+  // of this component: it does not run once the component is gone.
+  void CallAfter(float delay, std::function<void()> action);
 
   // Lifecycle hooks.
   virtual void OnCreate() {}

@@ -24,6 +24,13 @@ void Log::Write(LogLevel level, std::string_view text) {
   }
 }
 
+void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
+  std::string line;
+  line.reserve(tag.size() + 2 + text.size());
+  line.append(tag).append(": ").append(text);
+  Write(level, line);
+}
+
 void Log::SetPrintLevel(LogLevel level) {
   g_printLevel = level;
 }

@@ -23,6 +23,21 @@ class Log {
   static void Info(std::string_view text) { Write(LogLevel::Info, text); }
   static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+  // A module's lines carry its tag in front ("settings: could not save ..."), so a reader can
+  // tell at a glance which part of the game wrote them.
+  static void Write(LogLevel level, std::string_view tag, std::string_view text);
+  static void Debug(std::string_view tag, std::string_view text) {
+    Write(LogLevel::Debug, tag, text);
+  }
+  static void Info(std::string_view tag, std::string_view text) {
+    Write(LogLevel::Info, tag, text);
+  }
+  static void Warning(std::string_view tag, std::string_view text) {
+    Write(LogLevel::Warning, tag, text);
+  }
+  static void Error(std::string_view tag, std::string_view text) {
+    Write(LogLevel::Error, tag, text);
+  }
 
   // Lines below this level are not printed (they still reach captures).
   static void SetPrintLevel(LogLevel level);

@@ -16,6 +16,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/file_ops.h"
+#include "engine/platform/xdg_path.h"
 
 namespace engine {
 namespace {
@@ -56,18 +57,6 @@ std::string NewSessionId() {
   return text;
 }
 
-std::string PathFromEnv(const char* xdgVar, const char* homeRelative) {
-  // Relative XDG paths are invalid and are ignored.
-  const char* xdg = std::getenv(xdgVar);
-  if (xdg != nullptr && xdg[0] == '/')
-    return std::string(xdg) + "/spinduel/analytics.jsonl";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') {
-    return std::string(home) + homeRelative + "/spinduel/analytics.jsonl";
-  }
-  return {};
-}
-
 }  // namespace
 
 Analytics::Analytics() = default;
@@ -75,7 +64,7 @@ Analytics::Analytics() = default;
 Analytics::Analytics(std::string path) : path_(std::move(path)) {}
 
 std::string Analytics::DefaultPath() {
-  return PathFromEnv("XDG_STATE_HOME", "/.local/state");
+  return XdgPath("XDG_STATE_HOME", "/.local/state", "analytics.jsonl");
 }
 
 Analytics& Analytics::Current() {
@@ -119,7 +108,7 @@ bool Analytics::Send(AnalyticsReport report) {
   report.time = UtcNow();
   report.session = SessionId();
   report.version = version_;
-  Log::Debug("analytics: " + ToJsonLine(report));
+  Log::Debug("analytics", ToJsonLine(report));
   if (sent_.size() >= kKeptReports) {
     // Drop the older half at once, so the copying is paid once per many reports.
     const std::size_t dropped = sent_.size() / 2;
@@ -134,8 +123,8 @@ bool Analytics::Send(AnalyticsReport report) {
 
 bool Analytics::Append(const std::string& line) {
   const auto fail = [&](const char* what, int err) {
-    Log::Warning("analytics: could not " + std::string(what) + " " + path_ + ": " +
-                 std::strerror(err));
+    Log::Warning("analytics",
+                 "could not " + std::string(what) + " " + path_ + ": " + std::strerror(err));
     return false;
   };
   if (int err = FileOps::Posix().MakeDirs(ParentDir(path_)); err != 0) {
@@ -235,7 +224,7 @@ AnalyticsFile ReadAnalytics(const std::string& path) {
   AnalyticsFile file;
   std::string text;
   if (int err = FileOps::Posix().ReadFile(path, kMaxReadSize, text); err != 0) {
-    Log::Warning("analytics: could not read " + path + ": " + std::strerror(err));
+    Log::Warning("analytics", "could not read " + path + ": " + std::strerror(err));
     return file;
   }
   file.ok = true;
@@ -254,8 +243,8 @@ AnalyticsFile ReadAnalytics(const std::string& path) {
       file.reports.push_back(std::move(*report));
     } else {
       ++file.skippedLines;
-      Log::Warning("analytics: " + path + " line " + std::to_string(lineNumber) +
-                   " is not a whole report; skipped");
+      Log::Warning("analytics", "" + path + " line " + std::to_string(lineNumber) +
+                                    " is not a whole report; skipped");
     }
   }
   return file;

@@ -34,7 +34,7 @@ const char* Haptics::PresetName(HapticPreset preset) {
 void Haptics::Play(HapticPreset preset) {
   if (!enabled_)
     return;
-  Log::Debug(std::string("haptics: ") + PresetName(preset));
+  Log::Debug("haptics", PresetName(preset));
   if (played_.size() >= kKeptPresets)
     played_.erase(played_.begin(), played_.begin() + static_cast<std::ptrdiff_t>(kKeptPresets / 2));
   played_.push_back(preset);

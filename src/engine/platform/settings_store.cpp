@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/xdg_path.h"
 
 namespace engine {
 namespace {
@@ -225,15 +226,7 @@ SettingsStore::SettingsStore(std::string path, FileOps& ops, bool lockForRun)
 }
 
 std::string SettingsStore::DefaultPath() {
-  // Relative XDG paths are invalid and are ignored.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/')
-    return std::string(xdg) + "/spinduel/settings.json";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') {
-    return std::string(home) + "/.local/share/spinduel/settings.json";
-  }
-  return {};
+  return XdgPath("XDG_DATA_HOME", "/.local/share", "settings.json");
 }
 
 SettingsStore& SettingsStore::Current() {
@@ -303,8 +296,8 @@ void SettingsStore::Load() {
   if (!reader.broken())
     return;
   for (const auto& [key, why] : reader.invalid) {
-    Log::Warning("settings: key \"" + key + "\" in " + path_ + " is dropped (" + why +
-                 "); it falls back to its default");
+    Log::Warning("settings", "key \"" + key + "\" in " + path_ + " is dropped (" + why +
+                                 "); it falls back to its default");
   }
   SetAside(reader.error.empty() ? "it has invalid keys" : reader.error);
 }
@@ -354,8 +347,9 @@ bool SettingsStore::SetAside(const std::string& reason) {
   const auto refuse = [&](const std::string& why) {
     // Never write over a file that may hold the player's progress.
     blocked_ = true;
-    Log::Error("settings: " + path_ + " could not be read whole (" + reason +
-               ") and could not be kept aside (" + why + "); settings will not be saved this run");
+    Log::Error("settings", "" + path_ + " could not be read whole (" + reason +
+                               ") and could not be kept aside (" + why +
+                               "); settings will not be saved this run");
     return false;
   };
   std::string temp;
@@ -384,19 +378,19 @@ bool SettingsStore::SetAside(const std::string& reason) {
     return refuse(std::strerror(err));
   }
   corruptCopy_ = name;
-  Log::Warning("settings: " + path_ + " could not be read whole (" + reason + "); kept it as " +
-               name);
+  Log::Warning("settings",
+               "" + path_ + " could not be read whole (" + reason + "); kept it as " + name);
   if (err = ops_->Rename(temp, path_); err != 0) {
     ops_->Remove(temp);
     // The broken file is still at its path (or, moved, no longer in the way): a flush retries.
     dirty_ = true;
-    Log::Error("settings: could not save the keys recovered from " + path_ + " (" +
-               std::strerror(err) + ")");
+    Log::Error("settings",
+               "could not save the keys recovered from " + path_ + " (" + std::strerror(err) + ")");
     return true;
   }
   if (err = ops_->SyncDir(ParentDir(path_)); err != 0)
-    Log::Error("settings: saved " + path_ + " but could not sync its folder (" +
-               std::strerror(err) + ")");
+    Log::Error("settings",
+               "saved " + path_ + " but could not sync its folder (" + std::strerror(err) + ")");
   return true;
 }
 
@@ -406,15 +400,15 @@ bool SettingsStore::Flush() {
     return true;
   }
   if (blocked_) {
-    Log::Error("settings: not saving " + path_ + ": the unreadable file there is left untouched");
+    Log::Error("settings", "not saving " + path_ + ": the unreadable file there is left untouched");
     return false;
   }
   if (!dirty_)
     return true;
 
   const auto fail = [&](const char* step, int err) {
-    Log::Error("settings: could not save " + path_ + " (" + step + ": " + std::strerror(err) +
-               "); the previous file is kept");
+    Log::Error("settings", "could not save " + path_ + " (" + step + ": " + std::strerror(err) +
+                               "); the previous file is kept");
     return false;
   };
 
@@ -430,8 +424,8 @@ bool SettingsStore::Flush() {
   }
   if (int err = ops_->SyncDir(ParentDir(path_)); err != 0) {
     // The new file is in place but may not survive a power cut; a later flush syncs again.
-    Log::Error("settings: saved " + path_ + " but could not sync its folder (" +
-               std::strerror(err) + ")");
+    Log::Error("settings",
+               "saved " + path_ + " but could not sync its folder (" + std::strerror(err) + ")");
     return false;
   }
   dirty_ = false;
@@ -441,8 +435,8 @@ bool SettingsStore::Flush() {
 void SettingsStore::Lock() {
   const std::string lockPath = path_ + ".lock";
   if (int err = ops_->MakeDirs(ParentDir(path_)); err != 0) {
-    Log::Warning("settings: cannot create the folder of " + path_ + " (" + std::strerror(err) +
-                 ")");
+    Log::Warning("settings",
+                 "cannot create the folder of " + path_ + " (" + std::strerror(err) + ")");
     return;
   }
   const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
@@ -485,7 +479,7 @@ void SettingsStore::RemoveStaleTemps() {
   for (const std::string& file : stale) {
     struct stat st {};
     if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ops_->Remove(file) == 0)
-      Log::Info("settings: removed " + file + ", left by a save that was cut short");
+      Log::Info("settings", "removed " + file + ", left by a save that was cut short");
   }
 }
 

@@ -82,7 +82,7 @@ Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     samples_ = std::min(samples, most);
     if (samples_ < 2) {
-      Log::Warning("render: no multisampling on this driver; edges are drawn without it");
+      Log::Warning("render", "no multisampling on this driver; edges are drawn without it");
       samples_ = 1;
     }
   }
@@ -206,8 +206,8 @@ bool Renderer::EnsureMultisample(glm::ivec2 size) {
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!complete || glGetError() != GL_NO_ERROR) {
-    Log::Warning("render: the driver cannot draw " + std::to_string(samples_) +
-                 " samples per pixel; edges are drawn without multisampling");
+    Log::Warning("render", "the driver cannot draw " + std::to_string(samples_) +
+                               " samples per pixel; edges are drawn without multisampling");
     FreeMultisample();
     samples_ = 1;
     return false;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -268,10 +269,15 @@ std::string DefaultRecordPath(const Options& o) {
 
 }  // namespace
 
-// The effects the build made from their recipes; SPINDUEL_SOUNDS points elsewhere.
+// The effects the build made from their recipes: installed beside the game's other files, or in
+// the build folder; SPINDUEL_SOUNDS points elsewhere.
 std::string SoundDir() {
   const char* sounds = std::getenv("SPINDUEL_SOUNDS");
-  return sounds && *sounds ? sounds : SPINDUEL_SOUND_DIR;
+  if (sounds && *sounds)
+    return sounds;
+  std::error_code ec;
+  const std::string installed = AssetDir() + "/sounds";
+  return std::filesystem::is_directory(installed, ec) ? installed : SPINDUEL_SOUND_DIR;
 }
 
 int RunWindow(const Options& given) {

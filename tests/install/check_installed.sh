@@ -34,6 +34,7 @@ if command -v appstreamcli >/dev/null; then
 fi
 grep -qx 'StartupWMClass=spinduel' "$prefix/share/applications/spinduel.desktop" ||
   fail "the launcher entry has no StartupWMClass=spinduel"
+ls "$prefix/share/spinduel/sounds/"*.wav >/dev/null 2>&1 || fail "no sound effects installed"
 for size in 16 24 32 48 64 128 256 512; do
   [ -s "$prefix/share/icons/hicolor/${size}x${size}/apps/spinduel.png" ] || fail "no ${size}px icon"
 done

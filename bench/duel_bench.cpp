@@ -135,19 +135,21 @@ void BM_WinFrame(benchmark::State& state) {
   uint64_t seed = 1;
   for (auto _ : state) {
     std::filesystem::create_directories(dir);
-    HeadlessDuel duel(seed++, {}, (dir / "settings.json").string());
     std::vector<double> frames;
     double win = -1;
-    for (int f = 0; f < 120 * 60 && win < 0; ++f) {
-      const auto start = std::chrono::steady_clock::now();
-      duel.Frame(false);
-      const double took = SecondsSince(start);
-      const GameManager* gm = GameManager::Instance();
-      if (gm && gm->HasGameFinished())
-        win = gm->PlayerWon() ? took : 0;
-      else
-        frames.push_back(took);
-    }
+    {
+      HeadlessDuel duel(seed++, {}, (dir / "settings.json").string());
+      for (int f = 0; f < 120 * 60 && win < 0; ++f) {
+        const auto start = std::chrono::steady_clock::now();
+        duel.Frame(false);
+        const double took = SecondsSince(start);
+        const GameManager* gm = GameManager::Instance();
+        if (gm && gm->HasGameFinished())
+          win = gm->PlayerWon() ? took : 0;
+        else
+          frames.push_back(took);
+      }
+    }  // the duel and its settings store are gone, their writes done
     std::filesystem::remove_all(dir);
     if (win <= 0)
       continue;  // lost or unfinished: no win frame in this duel

@@ -32,6 +32,10 @@ void GameManager::OnStart() {
   bot->Init();
 }
 
+void GameManager::OnDestroy() {
+  engine::SettingsStore::Current().WaitForFlush();
+}
+
 void GameManager::OnGameStart() {
   m_HasGameStarted = true;
   player->OnGameStart();
@@ -48,7 +52,9 @@ void GameManager::OnGameWin() {
       m_CurrentLevel < std::numeric_limits<int>::max() ? m_CurrentLevel + 1 : m_CurrentLevel;
   engine::SettingsStore& settings = engine::SettingsStore::Current();
   settings.SetInt("level", next);
-  settings.Flush();
+  // On a worker: two file syncs would stall the contact dispatch this runs in. The store waits
+  // for the write before the next one, before a scene reload ends this duel, and at exit.
+  settings.FlushInBackground();
   dropStarsPart->SetActive(true);
   flashStartPart->SetActive(true);
   StartSequence(EndSequence());

@@ -40,6 +40,8 @@ class GameManager : public engine::Component, public Mirthwell::IGameEventListen
   engine::SceneObject& gameObject() const override { return Component::gameObject(); }
 
   void OnCreate() override;
+  // The win's settings write is durable before the next duel starts.
+  void OnDestroy() override;
   void OnStart() override;
 
   // Reached through the event bus only.

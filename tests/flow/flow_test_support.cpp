@@ -40,6 +40,8 @@ engine::SettingsStore& Services::settings() {
 }
 
 int Services::StoredInt(const std::string& key, int fallback) const {
+  if (settings_)
+    settings_->WaitForFlush();
   engine::SettingsStore fresh(settingsPath_);
   return fresh.GetInt(key, fallback);
 }

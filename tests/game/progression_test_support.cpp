@@ -82,6 +82,8 @@ void Duel::Tap() {
 }
 
 int Duel::StoredInt(const std::string& key, int fallback) const {
+  if (settings_)
+    settings_->WaitForFlush();
   engine::SettingsStore fresh(settingsPath_);
   return fresh.GetInt(key, fallback);
 }

@@ -34,7 +34,8 @@ class Duel {
   void Frames(int count);
   // A press and its release, a frame each.
   void Tap();
-  // What a new run would read from the settings file now.
+  // What a new run would read from the settings file now, once a write the game
+  // started in the background has landed (it never waits for one not yet started).
   int StoredInt(const std::string& key, int fallback) const;
   const std::string& dir() const { return dir_; }
 

@@ -95,6 +95,43 @@ TEST(SettingsStore, FlushStepsRunInDurableOrderInTheSameFolder) {
   EXPECT_EQ(engine::ParentDir(ops.tempPath), dir.path());
 }
 
+// A win writes on a worker; every later write, and a new store reading the file, sees it whole.
+TEST(SettingsStore, BackgroundFlushLandsBeforeTheNextWrite) {
+  TempDir dir;
+  const std::string path = dir / "settings.json";
+  {
+    SettingsStore store(path);
+    store.SetInt("level", 4);
+    store.SetInt("coins", 9);
+    store.FlushInBackground();
+    // A change made meanwhile is not lost: it leaves the store dirty for the next write.
+    store.SetInt("haptic", 0);
+    EXPECT_TRUE(store.dirty());
+    EXPECT_TRUE(store.WaitForFlush());
+    EXPECT_EQ(SettingsStore(path).values(), (Values{{"coins", 9}, {"level", 4}}));
+    store.SetInt("level", 5);
+    store.FlushInBackground();
+  }  // the destructor waits for the second write
+  EXPECT_EQ(SettingsStore(path).values(), (Values{{"coins", 9}, {"haptic", 0}, {"level", 5}}));
+}
+
+TEST(SettingsStore, FailedBackgroundFlushIsLoggedAndKeepsTheChange) {
+  TempDir dir;
+  FaultyFileOps ops;
+  SettingsStore store(dir / "settings.json", ops);
+  store.SetInt("level", 3);
+  ops.Arm(engine::FileOps::Step::SyncFile, FaultyFileOps::Action::Fail, EIO);
+  LogCapture log;
+  store.FlushInBackground();
+  EXPECT_FALSE(store.WaitForFlush());
+  EXPECT_TRUE(store.dirty());
+  EXPECT_EQ(CountLevel(log, LogLevel::Error), 1);
+  EXPECT_EQ(dir.List(), std::vector<std::string>{}) << "the temporary file is removed";
+  ops.Disarm();
+  ASSERT_TRUE(store.Flush());
+  EXPECT_EQ(SettingsStore(dir / "settings.json").GetInt("level"), 3);
+}
+
 TEST(SettingsStore, DefaultPathFollowsXdgDataHome) {
   const char* oldXdg = getenv("XDG_DATA_HOME");
   const char* oldHome = getenv("HOME");

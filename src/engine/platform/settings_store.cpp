@@ -395,6 +395,7 @@ bool SettingsStore::SetAside(const std::string& reason) {
 }
 
 bool SettingsStore::Flush() {
+  const bool earlier = WaitForFlush();
   if (ops_ == nullptr || path_.empty()) {
     dirty_ = false;
     return true;
@@ -404,32 +405,63 @@ bool SettingsStore::Flush() {
     return false;
   }
   if (!dirty_)
+    return earlier;
+  const WriteResult result = WriteFile(Text());
+  if (result.err == 0)
+    dirty_ = false;
+  return Report(result);
+}
+
+void SettingsStore::FlushInBackground() {
+  WaitForFlush();
+  if (ops_ == nullptr || path_.empty() || blocked_ || !dirty_) {
+    Flush();  // nothing to write, or a refusal to log
+    return;
+  }
+  // A change made while the worker writes makes the store dirty again.
+  dirty_ = false;
+  pending_ = std::async(std::launch::async, [this, text = Text()] { return WriteFile(text); });
+}
+
+bool SettingsStore::WaitForFlush() {
+  if (!pending_.valid())
     return true;
+  const WriteResult result = pending_.get();
+  if (result.err != 0)
+    dirty_ = true;
+  return Report(result);
+}
 
-  const auto fail = [&](const char* step, int err) {
-    Log::Error("settings", "could not save " + path_ + " (" + step + ": " + std::strerror(err) +
-                               "); the previous file is kept");
-    return false;
-  };
-
+SettingsStore::WriteResult SettingsStore::WriteFile(const std::string& text) {
   std::string temp;
   FileOps::Step failed{};
-  if (int err = WriteTemp(Text(), temp, failed); err != 0)
-    return fail(failed == FileOps::Step::OpenTemp && temp.empty() ? "create folder"
-                                                                  : FileOps::StepName(failed),
-                err);
+  if (int err = WriteTemp(text, temp, failed); err != 0) {
+    return {err,
+            failed == FileOps::Step::OpenTemp && temp.empty() ? "create folder"
+                                                              : FileOps::StepName(failed),
+            false};
+  }
   if (int err = ops_->Rename(temp, path_); err != 0) {
     ops_->Remove(temp);
-    return fail(FileOps::StepName(FileOps::Step::Rename), err);
+    return {err, FileOps::StepName(FileOps::Step::Rename), false};
   }
-  if (int err = ops_->SyncDir(ParentDir(path_)); err != 0) {
+  if (int err = ops_->SyncDir(ParentDir(path_)); err != 0)
+    return {err, "sync folder", true};
+  return {};
+}
+
+bool SettingsStore::Report(const WriteResult& result) const {
+  if (result.err == 0)
+    return true;
+  if (result.folderSyncOnly) {
     // The new file is in place but may not survive a power cut; a later flush syncs again.
-    Log::Error("settings",
-               "saved " + path_ + " but could not sync its folder (" + std::strerror(err) + ")");
-    return false;
+    Log::Error("settings", "saved " + path_ + " but could not sync its folder (" +
+                               std::strerror(result.err) + ")");
+  } else {
+    Log::Error("settings", "could not save " + path_ + " (" + result.step + ": " +
+                               std::strerror(result.err) + "); the previous file is kept");
   }
-  dirty_ = false;
-  return true;
+  return false;
 }
 
 void SettingsStore::Lock() {
@@ -484,6 +516,7 @@ void SettingsStore::RemoveStaleTemps() {
 }
 
 SettingsStore::~SettingsStore() {
+  WaitForFlush();
   if (lockFd_ >= 0)
     ::close(lockFd_);
 }

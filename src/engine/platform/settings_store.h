@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -68,6 +69,14 @@ class SettingsStore {
   // an error in the log, when the file could not be written; the file on disk is then the old
   // one (or, if only the final folder sync failed, the new one).
   bool Flush();
+  // The same write on a worker thread, for a moment that must not stall (a won duel's frame):
+  // the settings as they are now are written while the game goes on. Flush(), WaitForFlush(),
+  // the next FlushInBackground() and the destructor wait for it first, so writes never overlap
+  // and none is lost at a clean exit. A failed write leaves the store dirty.
+  void FlushInBackground();
+  // Waits for the write FlushInBackground() started, if any; false when it failed (logged here,
+  // on the caller's thread).
+  bool WaitForFlush();
 
   // The file read and written: the given path, or the target of the link at it.
   const std::string& path() const { return path_; }
@@ -83,6 +92,16 @@ class SettingsStore {
   // Writes `text` to a new temporary file beside the settings file, synced and closed; on error
   // returns it with the step that failed, having removed the file.
   int WriteTemp(const std::string& text, std::string& temp, FileOps::Step& failed);
+  // Puts `text` in place of the file: temporary file, rename, folder sync. Touches only the
+  // file system and flushCount_, so it may run on the worker.
+  struct WriteResult {
+    int err = 0;
+    const char* step = nullptr;   // the failed step
+    bool folderSyncOnly = false;  // the new file is in place, its folder not synced
+  };
+  WriteResult WriteFile(const std::string& text);
+  // Logs a failed write; true for a whole one.
+  bool Report(const WriteResult& result) const;
   void Lock();
   void RemoveStaleTemps();
 
@@ -95,6 +114,7 @@ class SettingsStore {
   bool blocked_ = false;
   unsigned flushCount_ = 0;
   int lockFd_ = -1;
+  std::future<WriteResult> pending_;
 };
 
 }  // namespace engine

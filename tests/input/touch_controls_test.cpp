@@ -38,11 +38,16 @@ TEST_F(TouchControlsTest, JoystickIsACircleOfItsRadiusAroundThePress) {
 }
 
 TEST_F(TouchControlsTest, JoystickWithoutCallbackDoesNothing) {
+  // Beside one that has a callback: the empty one is skipped and the delivery goes on.
   surface.BindControl(std::make_shared<JoystickControl>(0.5f, nullptr));
+  std::vector<PointerState> states;
+  surface.BindControl(std::make_shared<JoystickControl>(
+      0.5f, [&states](glm::vec2, PointerState s) { states.push_back(s); }));
   Press(1, 1);
   Frame();
   Release(1, 1);
-  SUCCEED();
+  EXPECT_EQ(states,
+            (std::vector<PointerState>{PointerState::Down, PointerState::Hold, PointerState::Up}));
 }
 
 TEST_F(TouchControlsTest, DragAxisScalesByTheSurfaceWidthForEveryAxis) {

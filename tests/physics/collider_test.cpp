@@ -134,4 +134,22 @@ TEST(Collider, PairsUseTheAverageOfTheirMaterials) {
     else
       EXPECT_NEAR(rb.velocity().x, 0, 0.01f);
   }
+  // A pair slides by the average of its two frictions: 0 and 1 brake at half of g, where the
+  // product would not brake at all.
+  const struct { float floor, box; } pairs[] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {0.2f, 0.6f}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(testing::Message() << p.floor << " on " << p.box);
+    World w;
+    w.Wall("floor", {0, -0.5f, 0}, {40, 1, 40}).friction = p.floor;
+    SceneObject& box = w.Object("box", {0, 0.2f, 0});
+    w.Box(box, {2, 0.4f, 2}).friction = p.box;
+    RigidBody& rb = w.Body(box);
+    w.Step(5);  // settled on the floor
+    rb.SetVelocity({5, 0, 0});
+    const int steps = 20;
+    w.Step(steps);
+    const float braking = 0.5f * (p.floor + p.box) * 9.81f;
+    const float expected = 5 - braking * steps * engine::Time::FixedDeltaTime();
+    EXPECT_NEAR(rb.velocity().x, expected, 0.25f);
+  }
 }

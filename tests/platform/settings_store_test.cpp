@@ -88,8 +88,11 @@ TEST(SettingsStore, FlushStepsRunInDurableOrderInTheSameFolder) {
   SettingsStore store(dir / "settings.json", ops);
   store.SetInt("level", 2);
   ASSERT_TRUE(store.Flush());
-  const std::vector<engine::FileOps::Step> expected(std::begin(engine::FileOps::kSteps),
-                                                    std::end(engine::FileOps::kSteps));
+  // Written out here, not taken from the header under test: the data is synced before the rename
+  // makes it visible, and the folder after it so the rename itself survives a crash.
+  using Step = engine::FileOps::Step;
+  const std::vector<Step> expected = {Step::OpenTemp, Step::Write,  Step::SyncFile,
+                                      Step::Close,    Step::Rename, Step::SyncDir};
   EXPECT_EQ(ops.calls, expected);
   // rename() is only atomic within one file system.
   EXPECT_EQ(engine::ParentDir(ops.tempPath), dir.path());

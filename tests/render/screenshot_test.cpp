@@ -57,8 +57,7 @@ TEST(MainMenuScreenshot, ShowsTheLevelLabelAndTheToggleInItsState) {
 
   const std::string text =
       render_test::Fields(dump, "Canvas/mainMenu/LevelText", "Text").at("text").get<std::string>();
-  if (text.empty())
-    GTEST_SKIP() << "the scene has not set the level label yet";
+  ASSERT_FALSE(text.empty()) << "the game manager sets the level label before the first frame";
   // Glyph strokes: a real share of the label's box is white, most of it is not.
   const float ink = on.Share(label, White);
   EXPECT_GT(ink, 0.03f);

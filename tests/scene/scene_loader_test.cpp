@@ -266,8 +266,12 @@ TEST_F(SceneLoaderTest, NotificationToADestroyedTargetDoesNothing) {
   auto scene =
       LoadSceneFromText(ProbeScene(R"("onPing": [{"target": "@b", "method": "Ping"}])"), "t.json");
   scene->Awake();
+  engine::Handle<Probe> target(scene->Find("b")->GetComponent<Probe>());
   scene->Destroy(*scene->Find("b"));
   scene->RunFrame(0.02f);
+  ASSERT_FALSE(target) << "b is gone";
+  // Still wired, the call skips the dead target instead of reaching freed memory (which the
+  // sanitizer build reports).
   scene->Find("a")->GetComponent<Probe>()->onPing.Invoke();
 }
 

@@ -1,5 +1,6 @@
 // The soak is only as good as its checker: each broken rule below must be caught, and a sound
 // duel must pass.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -8,8 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/duel_state.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/platform/input.h"
+#include "engine/platform/screen.h"
+#include "engine/scene/scene_runner.h"
+#include "game/game_types.h"
 #include "soak/duel_checker_support.h"
+#include "soak/soak_duel_support.h"
 
 namespace {
 
@@ -147,6 +156,24 @@ TEST(DuelChecker, FindsAnyObjectWithABrokenPose) {
   EXPECT_FALSE(checker.CheckFinite(scene));
   EXPECT_NE(checker.failure().find("Arena/Piece pose not finite"), std::string::npos)
       << checker.failure();
+}
+
+// The arena rule is off while the snapshot finds no arena, so the real scene must give one: a box
+// around both bottles' starting places, its floor below them and its ceiling above.
+TEST(DuelChecker, SnapshotOfTheRealSceneFindsItsArena) {
+  engine::Random::Seed(1);
+  engine::Screen::SetSize(soak::kScreenWidth, soak::kScreenHeight);
+  engine::Time::Reset();
+  engine::Input::Reset();
+  Mirthwell::RegisterGameTypes();
+  engine::SceneRunner runner(soak::DuelScenePath(), {});
+  runner.Frame(1.0f / 60.0f);
+  const app::DuelSnapshot s = app::SnapshotDuel(runner.scene());
+  ASSERT_TRUE(s.player.present && s.bot.present);
+  EXPECT_LT(s.arenaMin.x, std::min(s.player.pos.x, s.bot.pos.x));
+  EXPECT_GT(s.arenaMax.x, std::max(s.player.pos.x, s.bot.pos.x));
+  EXPECT_LT(s.arenaMin.y, std::min(s.player.pos.y, s.bot.pos.y));
+  EXPECT_GT(s.arenaMax.y, std::max(s.player.pos.y, s.bot.pos.y));
 }
 
 }  // namespace

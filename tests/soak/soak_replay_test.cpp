@@ -11,6 +11,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "engine/core/time.h"
 #include "engine/platform/touch_script.h"
@@ -81,8 +82,10 @@ engine::Json RunReplay(uint64_t seed, const std::string& scriptPath, const std::
 }
 
 TEST(SoakReplay, TheProgramPlaysTheSameDuelAsTheSoak) {
-  const auto dir = std::filesystem::temp_directory_path() / "spinduel-soak-replay";
-  std::filesystem::create_directories(dir);
+  // A folder of this run's own: two test runs at once must not share one.
+  char name[] = "/tmp/spinduel-soak-replay-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::filesystem::path dir = name;
   // Another duel first, so that anything one duel leaves behind in the process would show.
   soak::PlaySoakDuel(soak::DuelScenePath(), 1000, Script(1000), kCap);
   for (const uint64_t seed : {7u, 21u}) {

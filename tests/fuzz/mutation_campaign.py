@@ -13,6 +13,9 @@ ends in one of these:
   escape   a bottle that started inside the arena is found outside it
   hang     still running after --timeout seconds
 
+A nan or escape that the unmutated scene shows too, with the same seed and touches, is counted
+as baseline-nan or baseline-escape: a fault of the game as shipped, not of the mutation.
+
 Everything it writes goes under --out (a fresh temporary folder by default); the mutants that
 end in crash, nan, escape or hang are kept there with their command lines.
 """
@@ -184,6 +187,15 @@ def run_one(args, scene, index):
             outcome = judge_trace(trace_path, args.arena) or "ran"
     except subprocess.TimeoutExpired:
         outcome, err = "hang", ""
+    if outcome in ("nan", "escape"):
+        # The same seed and touches on the scene as shipped: a finding there is the game's own,
+        # not the mutation's.
+        base = [a if a != scene_path else args.scene for a in cmd if a not in extra]
+        base[base.index("--trace") + 1] = trace_path + ".base"
+        subprocess.run(["nice", "-n", "10"] + base, capture_output=True, timeout=args.timeout,
+                       env=env)
+        if judge_trace(trace_path + ".base", args.arena) == outcome:
+            outcome = "baseline-" + outcome
     if outcome in ("refused", "ran") and not args.keep_all:
         shutil.rmtree(work, ignore_errors=True)
     else:
@@ -213,7 +225,8 @@ def main():
     with open(args.scene) as f:
         scene = json.load(f)
 
-    counts = {k: 0 for k in ("refused", "ran", "crash", "nan", "escape", "hang")}
+    counts = {k: 0 for k in ("refused", "ran", "crash", "nan", "escape", "hang", "baseline-nan",
+                             "baseline-escape")}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         futures = [pool.submit(run_one, args, scene, i)
                    for i in range(args.first, args.first + args.mutants)]
@@ -222,7 +235,7 @@ def main():
             counts[outcome] += 1
             if outcome not in ("refused", "ran"):
                 print(f"m{index:06d} {outcome}: {said}", flush=True)
-            if done % 1000 == 0:
+            if done % 500 == 0:
                 print(f"{done} mutants: {json.dumps(counts)}", file=sys.stderr, flush=True)
     print(json.dumps({"mutants": args.mutants, **counts, "out": args.out}))
     return 0 if counts["crash"] + counts["nan"] + counts["escape"] + counts["hang"] == 0 else 1

@@ -49,7 +49,9 @@ TEST(PhysicalRanges, MeaninglessSetValuesAreRefusedNamingTheField) {
     const char* message;  // after "duel.json: "
   } cases[] = {
       {"Player/Bottle:RigidBody.mass=0",
-       "Player/Bottle: RigidBody.mass: a dynamic body needs a mass above 0"},
+       "Player/Bottle: RigidBody.mass: a dynamic body needs a mass of at least 0.001"},
+      {"Player/Bottle:RigidBody.mass=1e-30",
+       "Player/Bottle: RigidBody.mass: a dynamic body needs a mass of at least 0.001"},
       {"Player/Bottle:RigidBody.mass=-1",
        "Player/Bottle: RigidBody.mass: --set: out of range: -1 (expected 0 to 10000)"},
       {"Player/Bottle:RigidBody.drag=-1",

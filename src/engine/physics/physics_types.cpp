@@ -9,6 +9,8 @@ namespace engine {
 
 namespace {
 
+constexpr float kMinDynamicMass = 1e-3f;
+
 // The fields every collider type shares; the scene file names them on the concrete type.
 template <class T>
 TypeBuilder<T>& ColliderFields(TypeBuilder<T>& b) {
@@ -54,9 +56,10 @@ void RegisterPhysicsTypes(Registry& r) {
       .Range(-L, L)
       .Check("mass",
              [](const RigidBody& b) {
-               // A body the world moves needs a mass; only a kinematic one may do without.
-               return !b.isKinematic && !(b.mass > 0)
-                          ? std::string("a dynamic body needs a mass above 0")
+               // A body the world moves needs a mass; only a kinematic one may do without. A
+               // vanishing one (1e-30) takes impulses big enough to fling it through a wall.
+               return !b.isKinematic && !(b.mass >= kMinDynamicMass)
+                          ? std::string("a dynamic body needs a mass of at least 0.001")
                           : std::string();
              })
       .Method("WakeUp", &RigidBody::WakeUp);

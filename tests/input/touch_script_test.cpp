@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/touch_script.h"
@@ -138,31 +137,3 @@ TEST(TouchScriptTest, SpaceAndEnterPressThePointerAtTheMiddleOfTheScreen) {
 }
 
 }  // namespace
-
-// A million clicks at one instant are one tap: a pointer presses at most once a frame.
-TEST(TouchBurst, OnePressPerPointerPerFrame) {
-  engine::Input::Reset();
-  engine::PointerEvent down;
-  down.kind = engine::PointerEvent::Kind::Down;
-  engine::PointerEvent up = down;
-  up.kind = engine::PointerEvent::Kind::Up;
-  for (int i = 0; i < 1'000'000; ++i) {
-    engine::Input::QueuePointer(down);
-    engine::Input::QueuePointer(up);
-  }
-  engine::PointerEvent other = down;
-  other.pointerId = 3;
-  engine::Input::QueuePointer(other);
-  engine::LogCapture log;
-  engine::Input::Deliver();
-  const auto& events = engine::Input::PointerEventsThisFrame();
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[0].kind, engine::PointerEvent::Kind::Down);
-  EXPECT_EQ(events[1].kind, engine::PointerEvent::Kind::Up);
-  EXPECT_EQ(events[2].pointerId, 3);
-  EXPECT_TRUE(engine::Input::PointerPressedThisFrame());
-  EXPECT_EQ(log.Count("pointer events in one frame dropped"), 1);
-  engine::Input::Deliver();
-  EXPECT_TRUE(engine::Input::PointerEventsThisFrame().empty());
-  engine::Input::Reset();
-}

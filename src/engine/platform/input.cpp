@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/log.h"
 #include "engine/platform/screen.h"
 
 namespace engine {
@@ -14,7 +13,6 @@ struct State {
   std::vector<std::string> queuedKeys;
   std::vector<std::string> keysThisFrame;
   int tapKeysHeld = 0;
-  bool warnedDropped = false;
   int primary = -1;  // id of the primary pointer while it is held
   bool held = false;
   bool pressed = false;
@@ -114,28 +112,8 @@ void Input::Deliver() {
   s.pressed = s.released = false;
   s.keysThisFrame.swap(s.queuedKeys);
   s.queuedKeys.clear();
-  s.thisFrame.clear();
-  // A finger cannot touch down twice within one frame: after a pointer's release, its further
-  // presses in the same frame (and their drags and releases) are dropped, as is anything past
-  // kMaxPointerEventsPerFrame, so a script of a million clicks at one instant is one tap.
-  std::vector<int> released;
-  std::size_t dropped = 0;
-  for (const PointerEvent& e : s.queued) {
-    const bool again = std::find(released.begin(), released.end(), e.pointerId) != released.end();
-    if (again || s.thisFrame.size() >= kMaxPointerEventsPerFrame) {
-      ++dropped;
-      continue;
-    }
-    if (e.kind == PointerEvent::Kind::Up)
-      released.push_back(e.pointerId);
-    s.thisFrame.push_back(e);
-  }
+  s.thisFrame.swap(s.queued);
   s.queued.clear();
-  if (dropped > 0 && !s.warnedDropped) {
-    s.warnedDropped = true;
-    Log::Warning("input: " + std::to_string(dropped) +
-                 " pointer events in one frame dropped (a pointer presses at most once a frame)");
-  }
   for (const PointerEvent& e : s.thisFrame)
     Poll(s, e);
 }

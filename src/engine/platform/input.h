@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,9 +20,6 @@ struct PointerEvent {
 // the UI and updates the polled state.
 class Input {
  public:
-  // More pointer events than this in one frame are no touch screen's; the rest are dropped.
-  static constexpr std::size_t kMaxPointerEventsPerFrame = 256;
-
   // Space and Enter ("Space", "Return", "Keypad Enter") also tap for a keyboard player: while one
   // is held, this pointer is down at the middle of the screen, taking the path of any press.
   static constexpr int kKeyTapPointerId = 1000;

@@ -112,7 +112,7 @@ const char* UsageText() {
          "  --screenshot FILE     window mode: write the frame to PNG after --frames N, exit\n"
          "  --headless            run without a window on a virtual clock\n"
          "  --scene FILE          scene file (default: the bundled duel)\n"
-         "  --seed N              seed of the random generator (default 1)\n"
+         "  --seed N              seed of the random generator (default 1; a window from the clock)\n"
          "  --frames N            run N frames (at most 10000000)\n"
          "  --seconds S           run S seconds of game time (at most 86400)\n"
          "  --until-finished      stop once the finish panel shows (cap: --frames/--seconds,\n"

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/asset_dir.h"
+#include "app/pointer_tracker.h"
 #include "app/run_loop.h"
 #include "app/services.h"
 #include "app/window_icon.h"
@@ -119,8 +121,8 @@ class Display {
 // Window play keeps this many of its last replays.
 constexpr int kReplaysKept = 20;
 
-// Turns SDL's events into the platform's pointer and key events. Mouse button 1 is pointer 0;
-// each finger gets the smallest free id from 1 up for as long as it touches.
+// Turns SDL's events into the platform's pointer and key events (pointers through the tracker,
+// which also releases a press whose release never comes).
 class EventPump {
  public:
   // While watching a replay the player's input is ignored, but for quitting.
@@ -151,14 +153,16 @@ class EventPump {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-            mouseHeld_ = e.type == SDL_MOUSEBUTTONDOWN;
-            Queue(mouseHeld_ ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up, 0,
-                  FromWindow(e.button.x, e.button.y));
+            const glm::vec2 at = FromWindow(e.button.x, e.button.y);
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+              pointers_.MouseDown(at);
+            else
+              pointers_.MouseUp(at);
           }
           break;
         case SDL_MOUSEMOTION:
-          if (e.motion.which != SDL_TOUCH_MOUSEID && mouseHeld_)
-            Queue(engine::PointerEvent::Kind::Drag, 0, FromWindow(e.motion.x, e.motion.y));
+          if (e.motion.which != SDL_TOUCH_MOUSEID)
+            pointers_.MouseMove(FromWindow(e.motion.x, e.motion.y));
           break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -169,6 +173,11 @@ class EventPump {
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             const glm::ivec2 d = window_.DrawableSize();
             engine::Screen::SetSize(d.x, d.y);
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            pointers_.ReleaseAll();
+          } else if (e.window.event == SDL_WINDOWEVENT_LEAVE &&
+                     !(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) {
+            pointers_.ReleaseMouse();
           }
           break;
         case SDL_CONTROLLERDEVICEADDED:
@@ -186,6 +195,16 @@ class EventPump {
           break;
       }
     }
+    // A finger the system dropped without a release.
+    pointers_.ReleaseVanished([](int64_t touch, int64_t finger) {
+      const int n = SDL_GetNumTouchFingers(touch);
+      for (int i = 0; i < n; ++i) {
+        const SDL_Finger* f = SDL_GetTouchFinger(touch, i);
+        if (f && f->id == finger)
+          return true;
+      }
+      return false;
+    });
     return keepGoing;
   }
 
@@ -223,38 +242,17 @@ class EventPump {
   void Finger(const SDL_TouchFingerEvent& f) {
     const glm::ivec2 d = window_.DrawableSize();
     const glm::vec2 at(f.x * static_cast<float>(d.x), (1.0f - f.y) * static_cast<float>(d.y));
-    auto it = fingers_.find(f.fingerId);
-    if (f.type == SDL_FINGERDOWN) {
-      int id = 1;
-      for (bool taken = true; taken; ++id) {
-        taken = false;
-        for (const auto& [finger, used] : fingers_)
-          taken = taken || used == id;
-        if (!taken)
-          break;
-      }
-      fingers_[f.fingerId] = id;
-      Queue(engine::PointerEvent::Kind::Down, id, at);
-    } else if (it != fingers_.end()) {
-      const bool up = f.type == SDL_FINGERUP;
-      Queue(up ? engine::PointerEvent::Kind::Up : engine::PointerEvent::Kind::Drag, it->second, at);
-      if (up)
-        fingers_.erase(it);
-    }
-  }
-
-  static void Queue(engine::PointerEvent::Kind kind, int id, glm::vec2 at) {
-    engine::PointerEvent event;
-    event.kind = kind;
-    event.pointerId = id;
-    event.position = at;
-    engine::Input::QueuePointer(event);
+    if (f.type == SDL_FINGERDOWN)
+      pointers_.FingerDown(f.touchId, f.fingerId, at);
+    else if (f.type == SDL_FINGERUP)
+      pointers_.FingerUp(f.touchId, f.fingerId, at);
+    else
+      pointers_.FingerMove(f.touchId, f.fingerId, at);
   }
 
   const engine::GlWindow& window_;
   const bool watching_;
-  bool mouseHeld_ = false;
-  std::map<SDL_FingerID, int> fingers_;
+  PointerTracker pointers_{[](const engine::PointerEvent& e) { engine::Input::QueuePointer(e); }};
   SDL_GameController* controller_ = nullptr;
 };
 
@@ -291,6 +289,15 @@ int RunWindow(const Options& given) {
     o.windowHeight = o.screenHeight;
   }
   engine::Log::SetPrintLevel(engine::LogLevel::Warning);
+  // Each start a new duel; the seed is logged and in the summary line, so that one can be
+  // played again. A screenshot is
+  // of a given frame and keeps the fixed default, like headless.
+  if (!config.replay && !o.seedGiven && o.screenshot.empty()) {
+    o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
+                                   std::chrono::microseconds(1));
+    engine::Log::Info("seed " + std::to_string(o.seed) + " (--seed " + std::to_string(o.seed) +
+                      " plays this duel again)");
+  }
   engine::Random::Seed(o.seed);
   engine::Time::Reset();
   const std::unique_ptr<Services> services =
@@ -345,8 +352,9 @@ int RunWindow(const Options& given) {
       std::fprintf(stderr, "spinduel: cannot write %s\n", o.trace.c_str());
       status = status ? status : 1;
     }
-    std::cout << loop.Summary(levelBefore, services->settings.GetInt("level", 1)).dump()
-              << std::endl;
+    engine::Json summary = loop.Summary(levelBefore, services->settings.GetInt("level", 1));
+    summary["seed"] = o.seed;
+    std::cout << summary.dump() << std::endl;
   }
 
   if (!services->settings.Flush())

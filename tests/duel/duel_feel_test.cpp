@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 #include <glm/glm.hpp>
 
+#include "app/pointer_tracker.h"
 #include "duel_support.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/animator.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -138,6 +141,62 @@ TEST(DeathAndHits, TheHiddenBodyTouchesNothingAndSparksClearAway) {
   EXPECT_EQ(sparks(), 3);
   duel.Seconds(1.0f);
   EXPECT_EQ(sparks(), 0);
+}
+
+// The camera's states on the real scene: the break shake rocks the roll by a few degrees at most,
+// never round the circle, and the launch kick narrows whatever field of view the camera has and
+// gives it back.
+TEST(CameraStates, TheBreakShakeRocksAndTheTapKickIsRelative) {
+  Duel duel;
+  engine::SceneObject* shake = duel.scene().Find("CameraRig/CameraShake");
+  engine::SceneObject* main = duel.scene().Find("CameraRig/CameraShake/Main Camera");
+  ASSERT_TRUE(shake && main);
+  shake->GetComponent<engine::Animator>()->Play("csm");
+  for (int i = 0; i < 45; ++i) {
+    duel.Frames(1);
+    float roll = shake->transform().localEulerAngles().z;
+    roll = roll > 180 ? roll - 360 : roll;
+    ASSERT_LE(std::abs(roll), 10.0f) << "frame " << i;
+  }
+  auto& camera = *main->GetComponent<engine::Camera>();
+  camera.fieldOfView = 50;
+  main->GetComponent<engine::Animator>()->Play("cftap");
+  float narrowest = 50;
+  for (int i = 0; i < 20; ++i) {
+    duel.Frames(1);
+    narrowest = std::min(narrowest, camera.fieldOfView);
+  }
+  EXPECT_NEAR(narrowest, 47.5f, 0.3f);
+  EXPECT_FLOAT_EQ(camera.fieldOfView, 50.0f);
+}
+
+// A finger whose release never comes (dropped by the system, or the window lost focus while it
+// was down) is released by the window's pointer tracking, so the next press launches again.
+TEST(WindowPointers, AVanishedFingerOrLostFocusDoesNotBlockTheNextPress) {
+  Duel duel(NoBotShots());
+  app::PointerTracker pointers(
+      [](const engine::PointerEvent& e) { engine::Input::QueuePointer(e); });
+  const glm::vec2 at(540, 800);
+  pointers.FingerDown(1, 10, at);  // starts the duel and launches
+  duel.Frames(2);
+  const int launches = duel.player().Launches();
+  ASSERT_GT(launches, 0);
+
+  pointers.ReleaseVanished([](int64_t, int64_t) { return false; });
+  pointers.FingerDown(1, 11, at);
+  duel.Frames(2);
+  EXPECT_EQ(duel.player().Launches(), launches + 1) << "after a vanished finger";
+
+  pointers.ReleaseAll();  // focus lost with the finger down
+  pointers.FingerDown(1, 12, at);
+  duel.Frames(2);
+  EXPECT_EQ(duel.player().Launches(), launches + 2) << "after focus loss";
+
+  pointers.FingerUp(1, 12, at);
+  pointers.MouseDown(at);
+  pointers.MouseDown(at);  // its release went missing
+  duel.Frames(2);
+  EXPECT_EQ(duel.player().Launches(), launches + 4);
 }
 
 }  // namespace

@@ -53,6 +53,11 @@ AnimationTrack ReadTrack(const Json& j) {
       names += std::string(" ") + entry.first;
     throw FieldError("unknown property " + property->dump() + ", expected one of" + names);
   }
+  if (auto relative = j.find("relative"); relative != j.end()) {
+    if (!relative->is_boolean())
+      throw FieldError("track " + property->dump() + ": \"relative\" expects true or false");
+    track.relative = relative->get<bool>();
+  }
   auto keys = j.find("keys");
   if (keys == j.end() || !keys->is_array() || keys->empty())
     throw FieldError("track " + property->dump() + " needs a non-empty \"keys\" list");
@@ -78,7 +83,15 @@ float AnimationTrack::Evaluate(float time) const {
     const glm::vec2& b = keys[i];
     if (time < b.x) {
       float t = (time - a.x) / (b.x - a.x);
-      return a.y + (b.y - a.y) * t;
+      float d = b.y - a.y;
+      if (property >= AnimatedProperty::EulerX && property <= AnimatedProperty::EulerZ) {
+        d = std::fmod(d, 360.0f);
+        if (d > 180)
+          d -= 360;
+        else if (d <= -180)
+          d += 360;
+      }
+      return a.y + d * t;
     }
   }
   return keys.back().y;
@@ -138,9 +151,37 @@ const AnimatorState* Animator::Find(std::string_view name) const {
 }
 
 void Animator::Start(const AnimatorState& state) {
+  if (current_.empty()) {
+    for (std::size_t i = 0; i < rest_.size(); ++i)
+      rest_[i] = Read(static_cast<AnimatedProperty>(i));
+  }
   current_ = state.name;
   time_ = 0;
   Apply(state, 0);
+}
+
+float Animator::Read(AnimatedProperty property) const {
+  const Transform& t = transform();
+  const auto i = static_cast<int>(property);
+  switch (property) {
+    case AnimatedProperty::PositionX:
+    case AnimatedProperty::PositionY:
+    case AnimatedProperty::PositionZ:
+      return t.localPosition()[i - static_cast<int>(AnimatedProperty::PositionX)];
+    case AnimatedProperty::EulerX:
+    case AnimatedProperty::EulerY:
+    case AnimatedProperty::EulerZ:
+      return t.localEulerAngles()[i - static_cast<int>(AnimatedProperty::EulerX)];
+    case AnimatedProperty::ScaleX:
+    case AnimatedProperty::ScaleY:
+    case AnimatedProperty::ScaleZ:
+      return t.localScale()[i - static_cast<int>(AnimatedProperty::ScaleX)];
+    case AnimatedProperty::FieldOfView: {
+      const Camera* camera = object().GetComponent<Camera>();
+      return camera ? camera->fieldOfView : 0.0f;
+    }
+  }
+  return 0;
 }
 
 void Animator::Apply(const AnimatorState& state, float time) {
@@ -150,8 +191,10 @@ void Animator::Apply(const AnimatorState& state, float time) {
   glm::vec3 scale = t.localScale();
   bool moved = false, turned = false, scaled = false;
   for (const AnimationTrack& track : state.tracks) {
-    float v = track.Evaluate(time);
     auto axis = static_cast<int>(track.property);
+    float v = track.Evaluate(time);
+    if (track.relative)
+      v += rest_[static_cast<std::size_t>(axis)];
     switch (track.property) {
       case AnimatedProperty::PositionX:
       case AnimatedProperty::PositionY:
@@ -226,7 +269,10 @@ Json FieldCodec<AnimatorState>::Write(const AnimatorState& v) {
     Json keys = Json::array();
     for (const glm::vec2& k : track.keys)
       keys.push_back(FloatArrayCodec<2>::WriteFrom(&k[0]));
-    tracks.push_back({{"property", PropertyName(track.property)}, {"keys", keys}});
+    Json t = {{"property", PropertyName(track.property)}, {"keys", keys}};
+    if (track.relative)
+      t["relative"] = true;
+    tracks.push_back(t);
   }
   Json j = {{"name", v.name}, {"length", v.length}, {"loop", v.loop}, {"tracks", tracks}};
   if (!v.trigger.empty())

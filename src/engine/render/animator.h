@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,13 @@ enum class AnimatedProperty {
 };
 
 // A keyframed curve: values at times, linear in between, held flat outside the first and last.
+// Euler angles go the short way round from key to key (350 to 10 passes through 0). A relative
+// track's values are offsets from where the property rested when the animator last started
+// playing from rest, so a kick suits any camera and ends where it began.
 struct AnimationTrack {
   AnimatedProperty property = AnimatedProperty::PositionX;
   std::vector<glm::vec2> keys;  // (time, value), times ascending
+  bool relative = false;
 
   float Evaluate(float time) const;
 };
@@ -69,8 +74,13 @@ class Animator : public Component {
   void Start(const AnimatorState& state);
   void Apply(const AnimatorState& state, float time);
 
+  float Read(AnimatedProperty property) const;
+
   std::string current_;
   float time_ = 0;
+  // Each property's value when a state last started with none playing: the base of relative
+  // tracks, kept while one state takes over from another.
+  std::array<float, static_cast<std::size_t>(AnimatedProperty::FieldOfView) + 1> rest_{};
 };
 
 template <>

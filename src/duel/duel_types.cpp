@@ -1,4 +1,5 @@
 #include "duel/bot_controller.h"
+#include "duel/bottle_bar.h"
 #include "duel/bottle_trigger.h"
 #include "duel/player_controller.h"
 #include "game/game_types.h"
@@ -68,6 +69,19 @@ void Entry(engine::TypeBuilder<T>& type) {
 }  // namespace
 
 void RegisterDuelTypes(engine::Registry& r) {
+  r.Add<BottleBar>("BottleBar")
+      .Field("bottle", &BottleBar::bottle)
+      .Required()
+      .Field("group", &BottleBar::group)
+      .Required()
+      .Field("hitPointsText", &BottleBar::hitPointsText)
+      .Field("other", &BottleBar::other)
+      .Field("glass", &BottleBar::glass)
+      .Field("glassHalfExtents", &BottleBar::glassHalfExtents)
+      .Field("gap", &BottleBar::gap)
+      .Field("ceilingY", &BottleBar::ceilingY)
+      .Field("halfArenaWidth", &BottleBar::halfArenaWidth);
+
   r.Add<BottleTrigger>("BottleTrigger")
       .Field("collider", &BottleTrigger::collider)
       .Required()

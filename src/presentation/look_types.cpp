@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 #include "presentation/coin.h"
 #include "presentation/enable_notifier.h"
+#include "presentation/level_progress_bar.h"
 #include "presentation/particle_init.h"
 #include "presentation/positioner.h"
 #include "presentation/ripple_generator.h"
@@ -15,6 +16,14 @@
 namespace Mirthwell {
 
 void RegisterLookTypes(engine::Registry& r) {
+  r.Add<LevelProgressBar>("LevelProgressBar")
+      .Field("indicator", &LevelProgressBar::indicator)
+      .Required()
+      .Field("indicatorRange", &LevelProgressBar::indicatorRange)
+      .Field("fill", &LevelProgressBar::fill)
+      .Field("thisLevelText", &LevelProgressBar::thisLevelText)
+      .Field("nextLevelText", &LevelProgressBar::nextLevelText)
+      .Field("fillSpeed", &LevelProgressBar::fillSpeed);
   r.Add<ThemeManager>("ThemeManager")
       .Field("useTestTheme", &ThemeManager::useTestTheme)
       .Field("testThemeIndex", &ThemeManager::testThemeIndex)

@@ -26,6 +26,12 @@ class Text : public Graphic {
   std::string text;
   float fontSize = 32.0f;  // canvas units
   Alignment alignment = Alignment::MiddleCenter;
+  // A rim and a drop shadow keep a label readable over any backdrop; a clear colour (alpha 0)
+  // draws none. Both are sized as fractions of fontSize.
+  glm::vec4 outlineColor{0.0f};
+  float outlineWidth = 0.06f;
+  glm::vec4 shadowColor{0.0f};
+  float shadowOffset = 0.06f;
 };
 
 }  // namespace engine

@@ -64,7 +64,11 @@ void RegisterUiTypes(Registry& r) {
       .Field("fontSize", &Text::fontSize)
       .Enum("alignment", &Text::alignment,
             {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
-             "LowerLeft", "LowerCenter", "LowerRight"});
+             "LowerLeft", "LowerCenter", "LowerRight"})
+      .Field("outlineColor", &Text::outlineColor)
+      .Field("outlineWidth", &Text::outlineWidth)
+      .Field("shadowColor", &Text::shadowColor)
+      .Field("shadowOffset", &Text::shadowOffset);
 
   auto button = r.Add<Button>("Button");
   SelectableFields(button).Field("onClick", &Button::onClick).Method("Press", &Button::Press);

@@ -212,6 +212,10 @@ void UiPainter::AddText(const Text& text, const Frame& frame) {
   else if (row == 2)
     top = rect.y + blockHeight;
   const bool snap = !frame.world && frame.Scale() == 1.0f;
+  struct GlyphQuad {
+    glm::vec2 lo, hi, uv0, uv1;
+  };
+  std::vector<GlyphQuad> glyphs;
   auto snapped = [&](float v) {
     return snap ? std::round(v * frame.pixelsPerUnit) / frame.pixelsPerUnit : v;
   };
@@ -228,12 +232,27 @@ void UiPainter::AddText(const Text& text, const Frame& frame) {
       const FontAtlas::Glyph& g = face.Get(cp);
       if (g.size.x > 0) {
         const glm::vec2 lo(x + g.offset.x * unit, baseline - (g.offset.y + g.size.y) * unit);
-        const glm::vec2 hi = lo + g.size * unit;
-        AddQuad(frame, lo, hi, g.uv0, g.uv1, text.color, 0, true);
+        glyphs.push_back({lo, lo + g.size * unit, g.uv0, g.uv1});
       }
       x += g.advance * unit;
     }
   }
+  // Shadow first, then the rim as the glyphs stamped around a small circle, then the letters.
+  auto stamp = [&](glm::vec2 by, const glm::vec4& color) {
+    for (const GlyphQuad& q : glyphs)
+      AddQuad(frame, q.lo + by, q.hi + by, q.uv0, q.uv1, color, 0, true);
+  };
+  const float size = text.fontSize;
+  if (text.shadowColor.a > 0)
+    stamp(glm::vec2(0.5f, -1.0f) * text.shadowOffset * size, text.shadowColor);
+  if (text.outlineColor.a > 0) {
+    const float r = text.outlineWidth * size;
+    for (int k = 0; k < 8; ++k) {
+      const float a = static_cast<float>(k) * 0.7853982f;
+      stamp(glm::vec2(std::cos(a), std::sin(a)) * r, text.outlineColor);
+    }
+  }
+  stamp(glm::vec2(0.0f), text.color);
 }
 
 void UiPainter::AddParticles(const ParticleSystem& ps, const Frame& frame) {

@@ -1,0 +1,33 @@
+#include "presentation/level_progress_bar.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/time.h"
+#include "game/game_manager.h"
+
+float LevelProgressBar::Progress() const {
+  const float span = indicatorRange.max - indicatorRange.min;
+  if (!indicator || span == 0)
+    return 0;
+  return std::clamp((indicator->anchoredPosition.x - indicatorRange.min) / span, 0.0f, 1.0f);
+}
+
+void LevelProgressBar::OnStart() {
+  if (fill)
+    fill->fillAmount = Progress();
+}
+
+void LevelProgressBar::OnFrame() {
+  if (fill) {
+    const float t = std::clamp(engine::Time::DeltaTime() * fillSpeed, 0.0f, 1.0f);
+    fill->fillAmount += (Progress() - fill->fillAmount) * t;
+  }
+  const GameManager* gm = GameManager::Instance();
+  if (!gm)
+    return;
+  if (thisLevelText)
+    thisLevelText->text = std::to_string(gm->CurrentLevel());
+  if (nextLevelText)
+    nextLevelText->text = std::to_string(gm->CurrentLevel() + 1);
+}

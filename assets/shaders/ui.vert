@@ -1,20 +1,23 @@
 layout(location = 0) in vec3 aPosition;  // pixels from the lower left, or world space
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aShape;  // local pixel position in the rect, half size
-layout(location = 4) in vec2 aStyle;  // corner radius, 1 for text
+layout(location = 3) in vec4 aShape;      // local pixel position in the rect, half size
+layout(location = 4) in vec4 aStyle;      // corner radius, 1 for text, icon number, unused
+layout(location = 5) in vec4 aIconColor;
 
 uniform mat4 uProjection;
 
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShape;
-out vec2 vStyle;
+out vec4 vStyle;
+out vec4 vIconColor;
 
 void main() {
   vUv = aUv;
   vColor = aColor;
   vShape = aShape;
   vStyle = aStyle;
+  vIconColor = aIconColor;
   gl_Position = uProjection * vec4(aPosition, 1.0);
 }

@@ -1,7 +1,9 @@
 #include "game/game_types.h"
 #include "presentation/coin.h"
 #include "presentation/enable_notifier.h"
+#include "presentation/level_label.h"
 #include "presentation/level_progress_bar.h"
+#include "presentation/panel_fade.h"
 #include "presentation/particle_init.h"
 #include "presentation/positioner.h"
 #include "presentation/ripple_generator.h"
@@ -16,6 +18,17 @@
 namespace Mirthwell {
 
 void RegisterLookTypes(engine::Registry& r) {
+  r.Add<LevelLabel>("LevelLabel")
+      .Field("text", &LevelLabel::text)
+      .Required()
+      .Field("prefix", &LevelLabel::prefix)
+      .Field("suffix", &LevelLabel::suffix);
+  r.Add<PanelFade>("PanelFade")
+      .Field("group", &PanelFade::group)
+      .Required()
+      .Field("slide", &PanelFade::slide)
+      .Field("duration", &PanelFade::duration)
+      .Field("slideDistance", &PanelFade::slideDistance);
   r.Add<LevelProgressBar>("LevelProgressBar")
       .Field("indicator", &LevelProgressBar::indicator)
       .Required()

@@ -116,8 +116,9 @@ TEST(DuelScreenshot, TheWinPanelShowsAfterAWin) {
 
   const Image before = render_test::Screenshot({"--frames", "3"});
   EXPECT_LT(before.Share(button, near(green)), 0.05f);
-  const Image won =
-      render_test::Screenshot({"--autoplay", "--seed", std::to_string(seed), "--until-finished"});
+  // Half a second after it first shows, once its fade-in is over.
+  const Image won = render_test::Screenshot(
+      {"--autoplay", "--seed", std::to_string(seed), "--frames", std::to_string(quickest + 30)});
   EXPECT_GT(won.Share(button, near(green)), 0.6f);
   EXPECT_GT(won.Share(title, near(gold)), 0.03f);
 }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "render_test_support.h"
 
@@ -68,6 +73,159 @@ TEST(FinishedLook, TheArenaEdgesAreSmoothedAtEverySize) {
     ASSERT_GT(glm::length(a - b), 0.1f) << "no edge in the corner";
     // A slanted edge crosses every row of the region once; blended pixels mark most rows.
     EXPECT_GT(BlendedPixels(img, corner), corner.w / 2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+float Luminance(glm::vec3 c) {
+  auto lin = [](float v) {
+    return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float Contrast(glm::vec3 a, glm::vec3 b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+glm::vec4 Colour(const nlohmann::json& c) {
+  return {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
+}
+const nlohmann::json* Component(const nlohmann::json& object, const std::string& type) {
+  for (const auto& c : object.at("components"))
+    if (c.at("type") == type)
+      return &c.at("fields");
+  return nullptr;
+}
+
+bool Overlap(glm::vec4 a, glm::vec4 b) {
+  return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+}
+
+TEST(FinishedLook, EveryLabelReadsOnEveryTheme) {
+  const nlohmann::json dump = render_test::Dump({"--frames", "1"});
+  std::map<std::string, const nlohmann::json*> byPath;
+  for (const auto& o : dump.at("objects"))
+    byPath[o.at("path").get<std::string>()] = &o;
+  // What a label without a backing of its own may have behind it: any theme's sky, walls, floor.
+  std::vector<glm::vec3> backdrops;
+  const nlohmann::json& theme = render_test::Fields(dump, "Theme", "ThemeManager");
+  for (const auto& group : theme.at("themeMaterials"))
+    for (const char* key : {"wallTopCol", "wallBottomCol", "floorCol"})
+      for (const auto& c : group.at(key))
+        backdrops.push_back(glm::vec3(Colour(c)));
+  ASSERT_FALSE(backdrops.empty());
+
+  int labels = 0;
+  for (const auto& [path, object] : byPath) {
+    const nlohmann::json* text = Component(*object, "Text");
+    if (!text)
+      continue;
+    SCOPED_TRACE(path);
+    ++labels;
+    const glm::vec3 ink(Colour(text->at("color")));
+    const glm::vec4 outline = Colour(text->at("outlineColor"));
+    if (outline.a >= 0.9f && text->at("outlineWidth").get<float>() >= 0.04f) {
+      EXPECT_GE(Contrast(ink, glm::vec3(outline)), 4.5f) << "against its outline";
+      continue;
+    }
+    // Else the nearest opaque image it sits on, in it or above it.
+    std::optional<glm::vec3> backing;
+    for (std::string p = path; !backing;) {
+      const auto it = byPath.find(p);
+      const nlohmann::json* image = it != byPath.end() ? Component(*it->second, "Image") : nullptr;
+      if (image && Colour(image->at("color")).a >= 0.8f)
+        backing = glm::vec3(Colour(image->at("color")));
+      const std::size_t slash = p.rfind('/');
+      if (slash == std::string::npos)
+        break;
+      p.resize(slash);
+    }
+    if (backing) {
+      EXPECT_GE(Contrast(ink, *backing), 4.5f) << "against the image under it";
+      continue;
+    }
+    for (const glm::vec3& b : backdrops)
+      EXPECT_GE(Contrast(ink, b), 4.5f)
+          << "against a theme colour " << b.r << "," << b.g << "," << b.b;
+  }
+  EXPECT_GT(labels, 0) << "no labels in the dump";
+}
+
+TEST(FinishedLook, MenuAndPanelsKeepTheirElementsApartAtEverySize) {
+  struct Panel {
+    const char* root;
+    std::vector<const char*> parts;
+  };
+  const Panel panels[] = {
+      {"Canvas/mainMenu",
+       {"Title", "LevelText", "Hint", "TapToPlay", "CoinsText", "Sound", "Sound/Label",
+        "Vibrations", "Vibrations/Label"}},
+      {"Canvas/gameWinMenu", {"Title", "Level", "Coins", "NextButton"}},
+      {"Canvas/gameLoseMenu", {"Title", "Level", "RetryButton"}},
+      {"Canvas/hudMenu", {"ProgressBar/ThisLevel", "ProgressBar/NextLevel"}},
+  };
+  for (const char* screen :
+       {"360x640", "540x960", "1080x1920", "2160x3840", "1080x2400", "960x540", "1920x1080"}) {
+    SCOPED_TRACE(screen);
+    const nlohmann::json dump = render_test::Dump({"--frames", "1"}, "", screen);
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(screen, "%dx%d", &w, &h), 2);
+    for (const Panel& panel : panels) {
+      std::vector<std::pair<std::string, glm::vec4>> rects;
+      for (const char* part : panel.parts) {
+        const std::string path = std::string(panel.root) + "/" + part;
+        const glm::vec4 r = render_test::ScreenRect(dump, path);
+        EXPECT_GE(r.x, -0.5f) << path;
+        EXPECT_GE(r.y, -0.5f) << path;
+        EXPECT_LE(r.x + r.z, static_cast<float>(w) + 0.5f) << path;
+        EXPECT_LE(r.y + r.w, static_cast<float>(h) + 0.5f) << path;
+        rects.emplace_back(path, r);
+      }
+      for (std::size_t i = 0; i < rects.size(); ++i) {
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+          if (rects[j].first.rfind(rects[i].first + "/", 0) == 0)
+            continue;  // a part and its own label
+          EXPECT_FALSE(Overlap(rects[i].second, rects[j].second))
+              << rects[i].first << " and " << rects[j].first;
+        }
+      }
+    }
+  }
+}
+
+TEST(FinishedLook, TheMainMenuTitleAndLevelStandOutOnALightAndADarkTheme) {
+  const nlohmann::json dump = render_test::Dump({"--frames", "3"});
+  for (const char* theme : {"3", "4"}) {
+    SCOPED_TRACE(std::string("theme ") + theme);
+    const Image img = render_test::Screenshot(
+        {"--frames", "3", "--set", "Theme:ThemeManager.useTestTheme=true", "--set",
+         std::string("Theme:ThemeManager.testThemeIndex=") + theme});
+    for (const char* label : {"Canvas/mainMenu/Title", "Canvas/mainMenu/LevelText"}) {
+      SCOPED_TRACE(label);
+      const glm::vec4 r = render_test::ScreenRect(dump, label);
+      // The letters' own colour against the rim drawn round them.
+      float lightest = 0, darkest = 1;
+      glm::vec3 light(0.0f), dark(1.0f);
+      for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.w); ++y) {
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.z); ++x) {
+          const glm::vec3 c = img.At(x, y);
+          const float l = Luminance(c);
+          if (l > lightest) {
+            lightest = l;
+            light = c;
+          }
+          if (l < darkest) {
+            darkest = l;
+            dark = c;
+          }
+        }
+      }
+      EXPECT_GE(Contrast(light, dark), 4.5f);
+    }
   }
 }
 

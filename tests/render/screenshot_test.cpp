@@ -47,13 +47,19 @@ TEST(MainMenuScreenshot, ShowsTheLevelLabelAndTheToggleInItsState) {
   const glm::vec4 label = render_test::ScreenRect(dump, "Canvas/mainMenu/LevelText");
   const glm::vec4 toggle = render_test::ScreenRect(dump, "Canvas/mainMenu/Vibrations/Checkmark");
 
+  // The on-state tile is drawn in its own colour, with its icon over it.
+  const auto tile =
+      render_test::Fields(dump, "Canvas/mainMenu/Vibrations/Checkmark", "Image").at("color");
+  const glm::vec3 onColour(tile[0].get<float>(), tile[1].get<float>(), tile[2].get<float>());
+  auto isOn = [onColour](glm::vec3 c) { return glm::length(c - onColour) < 0.03f; };
+
   const Image on = render_test::Screenshot({"--frames", "3"});
   ASSERT_EQ(on.width, 540);
   ASSERT_EQ(on.height, 960);
-  EXPECT_GT(on.Share(toggle, White), 0.5f);
-  // Vibration stored off: the toggle shows without its check mark.
+  EXPECT_GT(on.Share(toggle, isOn), 0.4f);
+  // Vibration stored off: the toggle shows without its on-state tile.
   const Image off = render_test::Screenshot({"--frames", "3"}, R"({"haptic": 0})");
-  EXPECT_LT(off.Share(toggle, White), 0.1f);
+  EXPECT_LT(off.Share(toggle, isOn), 0.05f);
 
   const std::string text =
       render_test::Fields(dump, "Canvas/mainMenu/LevelText", "Text").at("text").get<std::string>();

@@ -92,6 +92,9 @@ TEST_F(LayoutTest, ReferenceResolutionScalesCanvasUnitsToTheScreen) {
   engine::Screen::SetSize(540, 960);
   ExpectRect({0, 910, 100, 50}, Rect(*scene, "C/E").ScreenRect(), "half-size screen");
   ExpectRect({0, 1820, 200, 100}, Rect(*scene, "C/E").CanvasRect(), "canvas units");
+  // Wider than the reference: the height fits, so the whole layout stays on screen.
+  engine::Screen::SetSize(960, 540);
+  ExpectRect({0, 540 - 28.125f, 56.25f, 28.125f}, Rect(*scene, "C/E").ScreenRect(), "landscape");
 }
 
 TEST_F(LayoutTest, FillCoversItsShareFromTheOrigin) {

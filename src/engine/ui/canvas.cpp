@@ -1,5 +1,7 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
+
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/screen.h"
@@ -11,7 +13,12 @@ namespace engine {
 float Canvas::ScaleFactor() const {
   if (renderMode != RenderMode::ScreenSpace || referenceResolution.x <= 0.0f)
     return 1.0f;
-  return static_cast<float>(Screen::width()) / referenceResolution.x;
+  const float byWidth = static_cast<float>(Screen::width()) / referenceResolution.x;
+  if (referenceResolution.y <= 0.0f)
+    return byWidth;
+  // The layout fits whichever way the screen is narrower than the reference, so a landscape
+  // window keeps the whole portrait layout in view instead of cropping its top and bottom.
+  return std::min(byWidth, static_cast<float>(Screen::height()) / referenceResolution.y);
 }
 
 glm::vec2 Canvas::Size() const {

@@ -18,7 +18,8 @@ class Canvas : public Component {
   // Higher orders draw on top and take presses first; equal orders keep scene order.
   int sortingOrder = 0;
   // Screen space: the screen size the layout was made for. When its x is set, canvas units are
-  // scaled so that this width fills the screen width; (0, 0) keeps one unit per pixel.
+  // scaled so that this width fills the screen width, or this height the screen height when
+  // that is smaller (a screen wider than the reference); (0, 0) keeps one unit per pixel.
   glm::vec2 referenceResolution{0.0f};
 
   // Pixels per canvas unit (screen space), 1 for world space.

@@ -1,6 +1,7 @@
 #include "engine/scene/type_registration.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -43,6 +44,8 @@ void RegisterUiTypes(Registry& r) {
       .Field("sortingOrder", &Canvas::sortingOrder)
       .Field("referenceResolution", &Canvas::referenceResolution);
 
+  r.Add<CanvasGroup>("CanvasGroup").Field("alpha", &CanvasGroup::alpha);
+
   r.Add<RectTransform>("RectTransform")
       .Field("anchorMin", &RectTransform::anchorMin)
       .Field("anchorMax", &RectTransform::anchorMax)
@@ -56,7 +59,10 @@ void RegisterUiTypes(Registry& r) {
       .Field("fillAmount", &Image::fillAmount)
       .Enum("fillMethod", &Image::fillMethod, {"Horizontal", "Vertical"})
       .Field("fillOrigin", &Image::fillOrigin)
-      .Field("cornerRadius", &Image::cornerRadius);
+      .Field("cornerRadius", &Image::cornerRadius)
+      .Enum("icon", &Image::icon,
+            {"None", "Check", "Vibration", "VibrationOff", "Speaker", "SpeakerOff"})
+      .Field("iconColor", &Image::iconColor);
 
   auto text = r.Add<Text>("Text");
   GraphicFields(text)

@@ -11,8 +11,8 @@
 
 namespace engine {
 
-// DejaVu Sans rasterised at exact pixel sizes, one texture per size, so labels stay crisp at any
-// window size. Covers Latin-1; other characters show as '?'.
+// A TrueType face rasterised at exact pixel sizes, one texture per size, so labels stay crisp at
+// any window size. Covers Latin-1; other characters show as '?'.
 class FontAtlas {
  public:
   struct Glyph {

@@ -10,6 +10,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/render/particle_system.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -18,7 +19,7 @@
 namespace engine {
 
 namespace {
-constexpr int kFloatsPerVertex = 15;
+constexpr int kFloatsPerVertex = 21;
 }  // namespace
 
 struct UiPainter::Frame {
@@ -26,6 +27,7 @@ struct UiPainter::Frame {
   glm::mat4 canvasToWorld{1.0f};  // world canvases
   float pixelsPerUnit = 1;        // how big one canvas unit shows on screen
   glm::mat3 scaling{1.0f};        // canvas units to canvas units, from the elements' scales
+  float alpha = 1;                // from the canvas groups above
   float Scale() const { return std::sqrt(std::fabs(glm::determinant(scaling))); }
 };
 
@@ -36,9 +38,9 @@ UiPainter::UiPainter(const std::string& shaderDir, const std::string& fontFile)
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   const GLsizei stride = kFloatsPerVertex * sizeof(float);
-  const int sizes[5] = {3, 2, 4, 4, 2};
+  const int sizes[6] = {3, 2, 4, 4, 4, 4};
   std::size_t offset = 0;
-  for (unsigned i = 0; i < 5; ++i) {
+  for (unsigned i = 0; i < 6; ++i) {
     glEnableVertexAttribArray(i);
     glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offset * sizeof(float)));
@@ -109,6 +111,10 @@ void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame) 
   if (!object.activeInHierarchy())
     return;
   Frame frame = parentFrame;
+  if (const auto* group = object.GetComponent<CanvasGroup>(); group && group->enabled())
+    frame.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  if (frame.alpha <= 0)
+    return;
   const glm::vec3 s = object.transform().localScale();
   if ((s.x != 1 || s.y != 1) && !object.GetComponent<Canvas>()) {
     const glm::vec4 rect = RectTransform::CanvasRectOf(object);
@@ -136,7 +142,8 @@ void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame) 
 }
 
 void UiPainter::AddQuad(const Frame& frame, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv0,
-                        glm::vec2 uv1, const glm::vec4& color, float radius, bool text) {
+                        glm::vec2 uv1, const glm::vec4& color, float radius, bool text, int icon,
+                        const glm::vec4& iconColor) {
   const glm::vec2 half = (hi - lo) * 0.5f;
   const glm::vec2 corners[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
   for (const glm::vec2& k : corners) {
@@ -148,9 +155,27 @@ void UiPainter::AddQuad(const Frame& frame, glm::vec2 lo, glm::vec2 hi, glm::vec
       pos = glm::vec3(p * frame.pixelsPerUnit, 0.0f);
     const glm::vec2 uv = glm::mix(uv0, uv1, glm::vec2(k.x, 1 - k.y));
     const glm::vec2 local = (k - 0.5f) * 2.0f * half;
-    verts_.insert(verts_.end(),
-                  {pos.x, pos.y, pos.z, uv.x, uv.y, color.r, color.g, color.b, color.a, local.x,
-                   local.y, half.x, half.y, radius, text ? 1.0f : 0.0f});
+    verts_.insert(verts_.end(), {pos.x,
+                                 pos.y,
+                                 pos.z,
+                                 uv.x,
+                                 uv.y,
+                                 color.r,
+                                 color.g,
+                                 color.b,
+                                 color.a * frame.alpha,
+                                 local.x,
+                                 local.y,
+                                 half.x,
+                                 half.y,
+                                 radius,
+                                 text ? 1.0f : 0.0f,
+                                 static_cast<float>(icon),
+                                 0.0f,
+                                 iconColor.r,
+                                 iconColor.g,
+                                 iconColor.b,
+                                 iconColor.a * frame.alpha});
   }
 }
 
@@ -166,7 +191,7 @@ void UiPainter::AddImage(const Image& image, const Frame& frame) {
     else if (!control->interactable)
       color.a *= 0.5f;
   }
-  if (color.a <= 0)
+  if (color.a <= 0 && (image.icon == Image::Icon::None || image.iconColor.a <= 0))
     return;
   // The filled share, cut from the rectangle the way FilledScreenRect does, in canvas units.
   const float fill = image.ClampedFill();
@@ -180,7 +205,8 @@ void UiPainter::AddImage(const Image& image, const Frame& frame) {
   else
     lo[axis] = hi[axis] - length;
   const float radius = std::min({image.cornerRadius, (hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f});
-  AddQuad(frame, lo, hi, {0, 0}, {0, 0}, color, std::max(radius, 0.0f), false);
+  AddQuad(frame, lo, hi, {0, 0}, {0, 0}, color, std::max(radius, 0.0f), false,
+          static_cast<int>(image.icon), image.iconColor);
 }
 
 void UiPainter::AddText(const Text& text, const Frame& frame) {

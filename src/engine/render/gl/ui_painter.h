@@ -40,7 +40,8 @@ class UiPainter {
   void AddParticles(const ParticleSystem& ps, const Frame& frame);
   // A quad from canvas-unit corners; `local` and `half` feed the rounded-corner shape.
   void AddQuad(const Frame& frame, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv0, glm::vec2 uv1,
-               const glm::vec4& color, float radius, bool text);
+               const glm::vec4& color, float radius, bool text, int icon = 0,
+               const glm::vec4& iconColor = glm::vec4(0.0f));
   void Flush();
 
   std::unique_ptr<ShaderProgram> shader_;

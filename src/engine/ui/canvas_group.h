@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+// Fades a UI element and everything under it: the painter multiplies every colour's alpha by
+// the alphas of the groups above it. Presses are not affected.
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1.0f;
+};
+
+}  // namespace engine

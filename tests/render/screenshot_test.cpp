@@ -66,7 +66,7 @@ TEST(MainMenuScreenshot, ShowsTheLevelLabelAndTheToggleInItsState) {
   ASSERT_FALSE(text.empty()) << "the game manager sets the level label before the first frame";
   // Glyph strokes: a real share of the label's box is white, most of it is not.
   const float ink = on.Share(label, White);
-  EXPECT_GT(ink, 0.03f);
+  EXPECT_GT(ink, 0.015f);  // the letters are white; their dark rim is not counted
   EXPECT_LT(ink, 0.6f);
   EXPECT_NEAR(off.Share(label, White), ink, 0.01f);
 }

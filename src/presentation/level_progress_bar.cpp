@@ -1,6 +1,7 @@
 #include "presentation/level_progress_bar.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/time.h"
@@ -29,5 +30,6 @@ void LevelProgressBar::OnFrame() {
   if (thisLevelText)
     thisLevelText->text = std::to_string(gm->CurrentLevel());
   if (nextLevelText)
-    nextLevelText->text = std::to_string(gm->CurrentLevel() + 1);
+    // Widened: the stored level may be the largest int.
+    nextLevelText->text = std::to_string(static_cast<int64_t>(gm->CurrentLevel()) + 1);
 }

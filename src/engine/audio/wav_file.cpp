@@ -7,21 +7,21 @@
 namespace engine {
 
 PcmSound LoadWav(const std::string& path) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length))
+  if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length))
     throw WavError(path + ": " + SDL_GetError());
   struct Free {
     Uint8*& data;
     ~Free() { SDL_FreeWAV(data); }
   } owner{data};
-  if (spec.channels < 1 || spec.channels > 2)
-    throw WavError(path + ": " + std::to_string(spec.channels) + " channels (1 or 2 play)");
+  if (wav.channels < 1 || wav.channels > 2)
+    throw WavError(path + ": " + std::to_string(wav.channels) + " channels (1 or 2 play)");
 
   SDL_AudioCVT cvt;
-  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                      spec.channels, spec.freq);
+  const int built = SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS,
+                                      wav.channels, wav.freq);
   if (built < 0)
     throw WavError(path + ": " + SDL_GetError());
   std::vector<Uint8> work(static_cast<std::size_t>(length) * (cvt.len_mult > 0 ? cvt.len_mult : 1));
@@ -36,10 +36,10 @@ PcmSound LoadWav(const std::string& path) {
   }
 
   PcmSound sound;
-  sound.rate = spec.freq;
-  sound.channels = spec.channels;
-  const std::size_t frameBytes = sizeof(int16_t) * static_cast<std::size_t>(spec.channels);
-  sound.samples.resize(bytes / frameBytes * static_cast<std::size_t>(spec.channels));
+  sound.rate = wav.freq;
+  sound.channels = wav.channels;
+  const std::size_t frameBytes = sizeof(int16_t) * static_cast<std::size_t>(wav.channels);
+  sound.samples.resize(bytes / frameBytes * static_cast<std::size_t>(wav.channels));
   std::memcpy(sound.samples.data(), work.data(), sound.samples.size() * sizeof(int16_t));
   if (sound.samples.empty())
     throw WavError(path + ": no samples");

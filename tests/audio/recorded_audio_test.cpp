@@ -27,18 +27,27 @@ std::vector<std::string> WaveOutput(const TempDir& dir) {
 }
 
 // Two taps: the first starts the duel with a launch straight up, the second sends the bottle
-// into the bot, which stands still and breaks at the first blow. Window coordinates. The frames
-// run on the virtual clock (as for a screenshot), so that a busy machine plays the same duel;
-// the sound still goes out in real time and the trace says where each one starts.
-GameRun PlayScriptedDuel(const TempDir& dir, const std::string& settings, int frames) {
+// into the bot, which stands still and breaks at the first blow. Window coordinates. By default
+// the frames run on the virtual clock (as for a screenshot), so that a busy machine plays the
+// same duel; the sound still goes out in real time and the trace says where each one starts.
+// Paced at the real clock instead, the run lasts as long as its frames, so the device records
+// at least that long however fast the machine is.
+enum class Clock { Virtual, Real };
+GameRun PlayScriptedDuel(const TempDir& dir, const std::string& settings, int frames,
+                         Clock clock = Clock::Virtual) {
   audio_test::WriteText(dir / "touches.txt", "0.3 click 270 450\n2.9 click 270 450\n");
-  return audio_test::RunGame(
-      dir,
-      {"--window", "540x960", "--seed", "1", "--input", dir / "touches.txt", "--frames",
-       std::to_string(frames), "--screenshot", dir / "last.png", "--set",
-       "Bot/Bottle:BotController.maxHitPoints=1", "--set", "Bot/Bottle:BotController.shootForce=0",
-       "--set", "Player/Bottle:PlayerController.maxHitPoints=60"},
-      settings, WaveOutput(dir));
+  std::vector<std::string> args = {"--window", "540x960",
+                                   "--seed",   "1",
+                                   "--input",  dir / "touches.txt",
+                                   "--frames", std::to_string(frames),
+                                   "--set",    "Bot/Bottle:BotController.maxHitPoints=1",
+                                   "--set",    "Bot/Bottle:BotController.shootForce=0",
+                                   "--set",    "Player/Bottle:PlayerController.maxHitPoints=60"};
+  if (clock == Clock::Virtual) {
+    args.push_back("--screenshot");
+    args.push_back(dir / "last.png");
+  }
+  return audio_test::RunGame(dir, args, settings, WaveOutput(dir));
 }
 
 struct Recording {
@@ -130,7 +139,7 @@ TEST(RecordedAudio, LaunchHitAndFinishAreHeardAtTheirFrames) {
 
 TEST(RecordedAudio, SoundOffRecordsSilence) {
   TempDir dir;
-  GameRun run = PlayScriptedDuel(dir, R"({"sound": 0})", 200);
+  GameRun run = PlayScriptedDuel(dir, R"({"sound": 0})", 200, Clock::Real);
   ASSERT_EQ(run.status, 0) << run.err;
   const Recording wav = Read(dir / "out.wav");
   ASSERT_GT(wav.level.size(), static_cast<std::size_t>(wav.rate) * 2) << "the device ran";

@@ -137,3 +137,50 @@ TEST(TouchScriptTest, SpaceAndEnterPressThePointerAtTheMiddleOfTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script of half a million clicks at one instant: a frame takes at most kMaxEventsPerFrame of
+// its million events, the rest follow in the next frames, every one of them once and in order.
+TEST(TouchFlood, AMillionEventsAtOneInstantAreSpreadOverFramesInOrder) {
+  using Kind = PointerEvent::Kind;
+  constexpr int kClicks = 500'000;
+  std::string text;
+  for (int i = 0; i < kClicks; ++i)
+    text += "0 click " + std::to_string(i % 1000) + " " + std::to_string(i / 1000) + "\n";
+  text += "0 key Escape\n";
+  TouchScript script = TouchScript::Parse(text, "flood.txt");
+  engine::Input::Reset();
+  script.QueueDue(0);
+  ASSERT_TRUE(script.Finished());
+
+  long delivered = 0, frames = 0, keys = 0;
+  bool inOrder = true;
+  for (;;) {
+    engine::Input::Deliver();
+    const auto& events = engine::Input::PointerEventsThisFrame();
+    keys += static_cast<long>(engine::Input::KeysThisFrame().size());
+    if (events.empty())
+      break;
+    ++frames;
+    ASSERT_LE(events.size(), engine::Input::kMaxEventsPerFrame);
+    // The first frame's share starts with a press, and the polled pointer saw it.
+    if (frames == 1) {
+      EXPECT_TRUE(engine::Input::PointerPressedThisFrame());
+    }
+    for (const PointerEvent& e : events) {
+      const long click = delivered / 2;
+      const glm::vec2 at(static_cast<float>(click % 1000), static_cast<float>(click / 1000));
+      const Kind kind = delivered % 2 == 0 ? Kind::Down : Kind::Up;
+      inOrder = inOrder && e.kind == kind && e.position == at;
+      ++delivered;
+    }
+  }
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(delivered, 2L * kClicks);
+  EXPECT_EQ(frames, (2L * kClicks + 255) / 256);
+  EXPECT_EQ(keys, 1);
+  engine::Input::Reset();
+}
+
+}  // namespace

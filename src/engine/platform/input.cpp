@@ -1,6 +1,8 @@
 #include "engine/platform/input.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 
 #include "engine/platform/screen.h"
 
@@ -8,9 +10,9 @@ namespace engine {
 namespace {
 
 struct State {
-  std::vector<PointerEvent> queued;
+  std::deque<PointerEvent> queued;
   std::vector<PointerEvent> thisFrame;
-  std::vector<std::string> queuedKeys;
+  std::deque<std::string> queuedKeys;
   std::vector<std::string> keysThisFrame;
   int tapKeysHeld = 0;
   int primary = -1;  // id of the primary pointer while it is held
@@ -107,13 +109,24 @@ void Input::Reset() {
   S() = State();
 }
 
+namespace {
+
+// Moves the first `limit` entries of `from` to `to`, in order; the rest wait for later frames.
+template <typename T>
+void TakeFront(std::deque<T>& from, std::vector<T>& to, std::size_t limit) {
+  to.clear();
+  const auto end = from.begin() + static_cast<std::ptrdiff_t>(std::min(limit, from.size()));
+  std::move(from.begin(), end, std::back_inserter(to));
+  from.erase(from.begin(), end);
+}
+
+}  // namespace
+
 void Input::Deliver() {
   State& s = S();
   s.pressed = s.released = false;
-  s.keysThisFrame.swap(s.queuedKeys);
-  s.queuedKeys.clear();
-  s.thisFrame.swap(s.queued);
-  s.queued.clear();
+  TakeFront(s.queuedKeys, s.keysThisFrame, kMaxEventsPerFrame);
+  TakeFront(s.queued, s.thisFrame, kMaxEventsPerFrame);
   for (const PointerEvent& e : s.thisFrame)
     Poll(s, e);
 }

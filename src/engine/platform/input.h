@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ class Input {
   // Space and Enter ("Space", "Return", "Keypad Enter") also tap for a keyboard player: while one
   // is held, this pointer is down at the middle of the screen, taking the path of any press.
   static constexpr int kKeyTapPointerId = 1000;
+  // A frame takes at most this many pointer events (and as many keys), far more than ten fingers
+  // and a mouse make in a frame; the rest are delivered in order in the frames after, so a flood
+  // (a script of a million clicks at one instant) is spread out rather than handled in one frame,
+  // and nothing of it is lost or reordered.
+  static constexpr std::size_t kMaxEventsPerFrame = 256;
 
   static void QueuePointer(const PointerEvent& event);
   // A key went down; QueueKeyUp when it is let go (only the tapping keys need it).
@@ -44,8 +50,9 @@ class Input {
   // The keys pressed this frame, in order.
   static const std::vector<std::string>& KeysThisFrame();
 
-  // Frame step 2: takes the queued events and updates the polled state; the scene's UI then
-  // routes PointerEventsThisFrame(). The runner calls it between the halves of a frame.
+  // Frame step 2: takes the queued events (up to kMaxEventsPerFrame of each kind) and updates the
+  // polled state; the scene's UI then routes PointerEventsThisFrame(). The runner calls it between
+  // the halves of a frame.
   static void Deliver();
 
   // Drops everything queued and polled (tests, scene reload keeps it).

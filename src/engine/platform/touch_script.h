@@ -21,8 +21,9 @@ class TouchScriptError : public std::runtime_error {
 //   TIME click X Y                a press and release at one point, in the same frame
 //   TIME key NAME                 a key pressed and let go (Space and Enter tap)
 // TIME is game time in seconds, never earlier than the line before; X Y are pixels from the
-// lower-left corner; '#' starts a comment. Each event goes out in the first frame whose game time
-// has reached its TIME, in file order.
+// lower-left corner; '#' starts a comment. Each event is queued in the first frame whose game
+// time has reached its TIME, in file order (a frame delivers at most Input::kMaxEventsPerFrame of
+// them; the rest follow in the next frames).
 class TouchScript {
  public:
   struct Event {

@@ -12,6 +12,10 @@ Services::Services(const Options& o)
     : settings(o.settings.empty() ? engine::SettingsStore::DefaultPath() : o.settings,
                engine::FileOps::Posix(), /*lockForRun=*/true),
       analytics(o.analytics.empty() ? engine::Analytics::DefaultPath() : o.analytics) {
+  if (settings.path().empty())
+    std::fprintf(stderr,
+                 "spinduel: neither XDG_DATA_HOME nor HOME is set: progress and settings will "
+                 "not be saved this run (use --settings FILE)\n");
   MakeCurrent(o.seed);
 }
 
@@ -25,10 +29,6 @@ Services::Services(const std::map<std::string, int32_t, std::less<>>& storedSett
 void Services::MakeCurrent(uint64_t seed) {
   engine::Log::Info("app", "Spin Duel " SPINDUEL_VERSION);
   analytics.SetVersion(SPINDUEL_VERSION);
-  if (settings.path().empty())
-    std::fprintf(stderr,
-                 "spinduel: neither XDG_DATA_HOME nor HOME is set: progress and settings will "
-                 "not be saved this run (use --settings FILE)\n");
   engine::SettingsStore::SetCurrent(&settings);
   engine::Analytics::SetCurrent(&analytics);
   engine::Haptics::SetCurrent(&haptics);

@@ -68,6 +68,8 @@ class ReplayTest : public apptest::ProgramTest {
     const DuelRun played =
         Duel({"--headless", "--replay", replay.string(), "--trace", (dir / "t2").string()}, false);
     ASSERT_EQ(played.status, 0) << played.err;
+    // It keeps its settings in memory by design, so it does not say that they go unsaved.
+    EXPECT_EQ(played.err.find("will not be saved"), std::string::npos) << played.err;
     for (const char* key : {"frames", "result", "player", "bot", "level_before", "level_after"})
       EXPECT_EQ(played.summary[key], recorded.summary[key]) << key;
     const std::vector<std::string> a = Lines(trace), b = Lines(dir / "t2");

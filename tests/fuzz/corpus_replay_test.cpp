@@ -43,9 +43,26 @@ TEST_P(CorpusReplay, EveryInputLoadsOrGivesItsError) {
 INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay,
                          testing::Values(Target{"scene_loader", fuzz::SceneLoaderInput},
                                          Target{"settings_reader", fuzz::SettingsReaderInput},
-                                         Target{"touch_script", fuzz::TouchScriptInput}),
+                                         Target{"touch_script", fuzz::TouchScriptInput},
+                                         Target{"scene_run", fuzz::SceneRunInput}),
                          [](const testing::TestParamInfo<Target>& info) {
                            return std::string(info.param.corpus);
                          });
+
+// The scene as shipped, played by the scene runner's fuzz target: the baseline every fuzzed
+// scene is measured against must itself run clean.
+TEST(SceneRun, TheShippedScenePlaysCleanWithTheStandardTouches) {
+  engine::Log::SetPrintLevel(engine::LogLevel::Error);
+  std::ifstream in(std::filesystem::path(SPINDUEL_SOURCE_DIR) / "assets/scenes/duel.json",
+                   std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  ASSERT_FALSE(text.str().empty());
+  try {
+    fuzz::SceneRunInput(text.str());
+  } catch (const fuzz::FuzzFinding& f) {
+    ADD_FAILURE() << f.what();
+  }
+}
 
 }  // namespace

@@ -4,8 +4,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 
+#include "app/duel_state.h"
+#include "app/run_loop.h"
+#include "app/services.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/platform/input.h"
+#include "engine/platform/screen.h"
 #include "engine/platform/settings_store.h"
 #include "engine/platform/touch_script.h"
 #include "engine/scene/scene_loader.h"
@@ -39,6 +50,110 @@ class MemoryFile : public engine::FileOps {
  private:
   std::string_view text_;
 };
+
+// A duel's first seconds: long enough for launches, hits and bottles thrown at the walls.
+constexpr long kRunFrames = 300;
+constexpr std::string_view kTouchesMark = "\n#touches\n";
+// Contact slop and a bottle's half size: how far past the walls a bottle may be seen.
+constexpr float kArenaMargin = 0.5f;
+
+// Taps on both halves of the screen, a press held and dragged, two fingers, and presses that
+// reach one frame together.
+constexpr std::string_view kStandardTouches =
+    "0.1 click 300 900\n"
+    "0.6 click 800 900\n"
+    "1.0 down 500 1000\n"
+    "1.2 drag 600 1100\n"
+    "1.5 drag 100 200\n"
+    "1.9 up 100 200\n"
+    "2.2 click 540 960\n"
+    "2.2 click 540 960\n"
+    "2.2 click 540 960\n"
+    "2.5 down 100 100 1\n"
+    "2.6 down 900 100 2\n"
+    "2.7 up 900 100 2\n"
+    "2.8 up 100 100 1\n"
+    "3.0 click 10 10\n"
+    "3.4 click 1070 1910\n"
+    "4.0 click 540 960\n";
+
+// The folder the scene under test is written to (the runner reads scenes from files, and reloads
+// them), removed when the process ends.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string name = (std::filesystem::temp_directory_path() / "spinduel-fuzz-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr)
+      throw std::runtime_error("cannot make a scratch folder in the temporary folder");
+    path_ = name;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What encloses the arena in a scene file: the arena object's place and its walls, floor and
+// ceiling, and the level manager that fits them. Null when the text is not plain JSON.
+engine::Json ArenaData(std::string_view text) {
+  const engine::Json scene = engine::Json::parse(text, nullptr, false);
+  if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array())
+    return nullptr;
+  engine::Json arena = engine::Json::object();
+  for (const engine::Json& o : scene["objects"]) {
+    if (!o.is_object() || !o.contains("name"))
+      continue;
+    if (o["name"] == "LevelManager")
+      arena["LevelManager"] = o;
+    if (o["name"] == "Arena") {
+      engine::Json place = o;
+      place.erase("components");
+      arena["Arena"] = place;
+    }
+  }
+  return arena;
+}
+
+const engine::Json& ShippedArena() {
+  static const engine::Json arena =
+      ArenaData(ReadText(std::filesystem::path(SPINDUEL_SOURCE_DIR) / "assets/scenes/duel.json"));
+  return arena;
+}
+
+bool Finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// One bottle's frame: finite, and (with an arena to hold it) inside it if it started inside.
+void CheckBottle(const char* who, const app::BottleState& b, const app::DuelSnapshot& s,
+                 bool arenaShipped, std::optional<bool>& startedInside, long frame) {
+  if (!b.present)
+    return;
+  const std::string at = std::string(who) + " at frame " + std::to_string(frame);
+  Require(Finite(b.pos) && Finite(b.vel), at + ": position or speed is not a finite number");
+  if (!arenaShipped || !(s.arenaMax.x > s.arenaMin.x && s.arenaMax.y > s.arenaMin.y))
+    return;
+  const bool inside =
+      b.pos.x >= s.arenaMin.x - kArenaMargin && b.pos.x <= s.arenaMax.x + kArenaMargin &&
+      b.pos.y >= s.arenaMin.y - kArenaMargin && b.pos.y <= s.arenaMax.y + kArenaMargin;
+  if (!startedInside)
+    startedInside = inside;
+  Require(!*startedInside || inside, at + ": left the arena at (" + std::to_string(b.pos.x) + ", " +
+                                         std::to_string(b.pos.y) + ")");
+}
 
 }  // namespace
 
@@ -98,6 +213,54 @@ void TouchScriptInput(std::string_view data) {
     Require(what.substr(0, name.size() + 1) == name + ":", "error without the file name");
     Require(what.find('\n') == what.npos, "error on more than one line");
   }
+}
+
+void SceneRunInput(std::string_view data) {
+  static const ScratchDir scratch;
+  std::string_view sceneText = data;
+  std::string_view touchText = kStandardTouches;
+  if (const std::size_t mark = data.rfind(kTouchesMark); mark != data.npos) {
+    sceneText = data.substr(0, mark);
+    touchText = data.substr(mark + kTouchesMark.size());
+  }
+  app::RunConfig config;
+  try {
+    config.touches = engine::TouchScript::Parse(touchText, "touches");
+  } catch (const engine::TouchScriptError&) {
+    return;  // the touch script reader has a fuzzer of its own
+  }
+  const std::filesystem::path scenePath = scratch.path() / "scene.json";
+  std::ofstream(scenePath, std::ios::binary | std::ios::trunc)
+      .write(sceneText.data(), static_cast<std::streamsize>(sceneText.size()));
+
+  Mirthwell::RegisterGameTypes();
+  engine::LogCapture log;
+  engine::Time::Reset();
+  engine::Random::Seed(1);
+  engine::Input::Reset();
+  engine::Screen::SetSize(1080, 1920);
+  app::Services services({}, 1);
+  std::unique_ptr<engine::SceneRunner> runner;
+  try {
+    runner = std::make_unique<engine::SceneRunner>(scenePath.string(),
+                                                   std::vector<engine::FieldOverride>{});
+  } catch (const engine::SceneError&) {
+    return;  // refused at load: the scene loader's fuzzer checks how
+  }
+  const bool arenaShipped = ArenaData(sceneText) == ShippedArena();
+  std::optional<bool> playerInside, botInside;
+  config.frames = kRunFrames;
+  config.autoplay = true;
+  config.afterFrame = [&](app::RunLoop& loop) {
+    const app::DuelSnapshot s = app::SnapshotDuel(loop.scene());
+    CheckBottle("the player's bottle", s.player, s, arenaShipped, playerInside, loop.frames());
+    CheckBottle("the bot's bottle", s.bot, s, arenaShipped, botInside, loop.frames());
+    return true;
+  };
+  app::RunLoop(*runner, std::move(config)).Run();
+  runner.reset();
+  engine::Input::Reset();
+  Require(!log.Contains("not a finite number"), "the physics reset a body gone non-finite");
 }
 
 int RunFuzzInput(void (*target)(std::string_view), const uint8_t* data, std::size_t size) {

@@ -22,6 +22,11 @@ void SceneLoaderInput(std::string_view data);
 void SettingsReaderInput(std::string_view data);
 // A touch script for headless runs.
 void TouchScriptInput(std::string_view data);
+// A scene file played as a duel for a few hundred frames, by the built-in player and a touch
+// script: the file's own after a line "#touches" at its end, or a standard one of taps, a held
+// drag and a burst. Positions and speeds stay finite, and while the arena is the shipped one a
+// bottle that starts inside it stays inside.
+void SceneRunInput(std::string_view data);
 
 // libFuzzer's side: runs one input and aborts on a finding, so the fuzzer keeps the input.
 int RunFuzzInput(void (*target)(std::string_view), const uint8_t* data, std::size_t size);

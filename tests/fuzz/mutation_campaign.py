@@ -11,10 +11,13 @@ ends in one of these:
   crash    a signal, a sanitizer report, or any other exit status
   nan      a bottle's position or speed is not a number in the trace
   escape   a bottle that started inside the arena is found outside it
-  hang     still running after --timeout seconds
+  hang     more than --timeout seconds of CPU time (wall time would count a loaded machine)
 
 A nan or escape that the unmutated scene shows too, with the same seed and touches, is counted
-as baseline-nan or baseline-escape: a fault of the game as shipped, not of the mutation.
+as baseline-nan or baseline-escape: a fault of the game as shipped, not of the mutation. An
+escape from a mutant that changed the arena's own walls, floor or ceiling (or the level manager
+that fits them) is arena-opened: the data no longer encloses the arena, so a bottle that leaves
+it went through a gap the mutation made.
 
 Everything it writes goes under --out (a fresh temporary folder by default); the mutants that
 end in crash, nan, escape or hang are kept there with their command lines.
@@ -28,6 +31,7 @@ import math
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -44,6 +48,8 @@ SET_CASES = [
     ("Player/Bottle", "RigidBody.velocity", ["[1e30, 0, 0]", "[0, -1e6, 0]"]),
     ("Player/Bottle", "RigidBody.drag", ["-1", "1e30"]),
 ]
+# Objects whose data makes the arena's enclosure: a change there can open it.
+ARENA_OBJECTS = ("Arena", "LevelManager")
 # How far past the walls a bottle may be before it counts as out: contact slop and the
 # bottle's own half size.
 ARENA_MARGIN = 0.5
@@ -82,17 +88,27 @@ def mutate_value(rng, value):
     return rng.uniform(-1e5, 1e5)
 
 
+def top_object(scene, path):
+    """Name of the top-level scene object that a JSON path lies in, or None."""
+    if len(path) >= 2 and path[0] == "objects":
+        return scene["objects"][path[1]].get("name")
+    return None
+
+
 def make_mutant(rng, scene):
-    """A mutated scene and the --set arguments; a short text saying what changed."""
+    """A mutated scene, the --set arguments, a short text saying what changed, and whether the
+    change touched the arena's enclosure."""
     if rng.random() < 0.1:
         obj, field, values = rng.choice(SET_CASES)
         value = rng.choice(values)
-        return scene, ["--set", f"{obj}:{field}={value}"], f"--set {obj}:{field}={value}"
+        return scene, ["--set", f"{obj}:{field}={value}"], f"--set {obj}:{field}={value}", False
     mutant = copy.deepcopy(scene)
     leaves = list(numeric_leaves(mutant))
     said = []
+    arena = False
     for _ in range(rng.randint(1, 3)):
         path, value = rng.choice(leaves)
+        arena = arena or top_object(scene, path) in ARENA_OBJECTS
         if rng.random() < 0.05 and isinstance(path[-1], str) and path[-1] not in ("type",):
             set_at(mutant, path, None)
             said.append("drop " + "/".join(map(str, path)))
@@ -101,7 +117,7 @@ def make_mutant(rng, scene):
         new = mutate_value(rng, value)
         set_at(mutant, path, new)
         said.append("/".join(map(str, path)) + f"={new!r}")
-    return mutant, [], "; ".join(said)
+    return mutant, [], "; ".join(said), arena
 
 
 def touch_script(rng, frames):
@@ -157,11 +173,19 @@ def judge_trace(path, fallback_arena):
     return ""
 
 
+def run_limited(cmd, cpu_seconds, env):
+    """Runs cmd niced with a limit of cpu_seconds of CPU time (SIGXCPU past it), and a wall-clock
+    backstop of ten times that for a program that sleeps or blocks."""
+    limit = max(1, math.ceil(cpu_seconds))
+    wrapped = ["sh", "-c", f'ulimit -t {limit} && exec nice -n 19 "$@"', "sh"] + cmd
+    return subprocess.run(wrapped, capture_output=True, timeout=10 * limit, env=env)
+
+
 def run_one(args, scene, index):
     rng = random.Random(args.seed * 1_000_003 + index)
     work = os.path.join(args.out, f"m{index:06d}")
     os.makedirs(work)
-    mutant, extra, said = make_mutant(rng, scene)
+    mutant, extra, said, arena_changed = make_mutant(rng, scene)
     scene_path = os.path.join(work, "scene.json")
     with open(scene_path, "w") as f:
         json.dump(mutant, f)
@@ -176,10 +200,11 @@ def run_one(args, scene, index):
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:abort_on_error=1",
                UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1")
     try:
-        proc = subprocess.run(["nice", "-n", "10"] + cmd, capture_output=True,
-                              timeout=args.timeout, env=env)
+        proc = run_limited(cmd, args.timeout, env)
         err = proc.stderr.decode("utf-8", "replace")
-        if "runtime error" in err or "Sanitizer" in err or proc.returncode not in (0, 1, 2):
+        if proc.returncode == -signal.SIGXCPU:
+            outcome = "hang"
+        elif "runtime error" in err or "Sanitizer" in err or proc.returncode not in (0, 1, 2):
             outcome = "crash"
         elif proc.returncode == 2:
             outcome = "refused" if err.count("\n") == 1 else "crash"
@@ -192,10 +217,15 @@ def run_one(args, scene, index):
         # not the mutation's.
         base = [a if a != scene_path else args.scene for a in cmd if a not in extra]
         base[base.index("--trace") + 1] = trace_path + ".base"
-        subprocess.run(["nice", "-n", "10"] + base, capture_output=True, timeout=args.timeout,
-                       env=env)
-        if judge_trace(trace_path + ".base", args.arena) == outcome:
+        try:
+            run_limited(base, args.timeout, env)
+        except subprocess.TimeoutExpired:
+            pass  # no base trace: the finding stays the mutation's
+        if (os.path.exists(trace_path + ".base") and
+                judge_trace(trace_path + ".base", args.arena) == outcome):
             outcome = "baseline-" + outcome
+        elif outcome == "escape" and arena_changed:
+            outcome = "arena-opened"
     if outcome in ("refused", "ran") and not args.keep_all:
         shutil.rmtree(work, ignore_errors=True)
     else:
@@ -214,10 +244,12 @@ def main():
     p.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--first", type=int, default=0, help="index of the first mutant")
-    p.add_argument("--timeout", type=float, default=60)
+    p.add_argument("--timeout", type=float, default=60, help="CPU seconds a mutant may take")
     p.add_argument("--out", help="scratch folder (default: a new temporary one)")
     p.add_argument("--arena", type=lambda t: [float(v) for v in t.split(",")],
                    help="MINX,MINY,MAXX,MAXY for a program whose trace does not carry the arena")
+    p.add_argument("--recheck", metavar="OUT",
+                   help="run again only the findings kept in OUT by an earlier run")
     p.add_argument("--keep-all", action="store_true", help="keep every mutant, not only findings")
     args = p.parse_args()
     args.out = args.out or tempfile.mkdtemp(prefix="spinduel-mutants-")
@@ -225,11 +257,17 @@ def main():
     with open(args.scene) as f:
         scene = json.load(f)
 
+    if args.recheck:
+        # The findings of an earlier run (same --seed and --frames): each mutant is made again
+        # from its index, so a fix can be checked against exactly what failed.
+        indices = sorted(int(d[1:]) for d in os.listdir(args.recheck)
+                         if d.startswith("m") and d[1:].isdigit())
+    else:
+        indices = range(args.first, args.first + args.mutants)
     counts = {k: 0 for k in ("refused", "ran", "crash", "nan", "escape", "hang", "baseline-nan",
-                             "baseline-escape")}
+                             "baseline-escape", "arena-opened")}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        futures = [pool.submit(run_one, args, scene, i)
-                   for i in range(args.first, args.first + args.mutants)]
+        futures = [pool.submit(run_one, args, scene, i) for i in indices]
         for done, future in enumerate(concurrent.futures.as_completed(futures), 1):
             index, outcome, said = future.result()
             counts[outcome] += 1
@@ -237,7 +275,7 @@ def main():
                 print(f"m{index:06d} {outcome}: {said}", flush=True)
             if done % 500 == 0:
                 print(f"{done} mutants: {json.dumps(counts)}", file=sys.stderr, flush=True)
-    print(json.dumps({"mutants": args.mutants, **counts, "out": args.out}))
+    print(json.dumps({"mutants": len(indices), **counts, "out": args.out}))
     return 0 if counts["crash"] + counts["nan"] + counts["escape"] + counts["hang"] == 0 else 1
 
 

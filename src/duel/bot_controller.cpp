@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "duel/player_controller.h"
+#include "engine/scene/registry.h"
 #include "game/level_manager.h"
 #include "presentation/sound_cue.h"
 #include "util/helpers.h"
+#include "util/range_codecs.h"
 
 namespace {
 
@@ -84,3 +86,11 @@ void BotController::OnHeadCollision(const engine::Contact& contact) {
 // Body contacts are settled once, by the player's body exchange, so the same contact is never
 // counted twice.
 void BotController::OnBodyCollision(const engine::Contact&) {}
+
+void BotController::Register(engine::Registry& r) {
+  r.Add<BotController>("BotController")
+      .Inherit<Bottle>()
+      .Field("burstRange", &BotController::burstRange)
+      .Field("subShootInterval", &BotController::subShootInterval)
+      .Field("burstInterval", &BotController::burstInterval);
+}

@@ -6,10 +6,15 @@
 #include "engine/core/handle.h"
 #include "util/min_max.h"
 
+namespace engine {
+class Registry;
+}
+
 // The opponent's bottle: the player's bottle without the player. A schedule of bursts fires its
 // launches; it holds a shot while low and tilted and spends one without launching near the top.
 class BotController : public Bottle {
  public:
+  static void Register(engine::Registry& registry);
   Mirthwell::MinMax burstRange{2, 4};
   Mirthwell::MinMax subShootInterval{0.1f, 0.5f};
   Mirthwell::MinMax burstInterval{2, 4};

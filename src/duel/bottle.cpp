@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/sequence.h"
 #include "engine/core/time.h"
+#include "engine/scene/registry.h"
 #include "game/game_event_system.h"
 #include "game/game_manager.h"
 #include "presentation/sound_cue.h"
@@ -199,4 +200,47 @@ void Bottle::StepShootAngle(float direction) {
   // fmin/fmax rather than clamp: a negative limit from the scene data must not be undefined.
   m_ShootAngle = std::fmax(-maxShootAngle,
                            std::fmin(maxShootAngle, m_ShootAngle + angleIncrement * direction));
+}
+
+// What both bottles share; the scene file names it on the player's or the bot's type.
+void Bottle::Register(engine::Registry& r) {
+  constexpr double L = engine::kPhysicalLimit;
+  // Faster launches knock the other bottle through the ceiling now and then (from about 100 on);
+  // the shipped bottles launch at 18.
+  constexpr double kMaxShootForce = 60;
+  r.AddBase<Bottle>("Bottle")
+      .Field("rigidbody", &Bottle::rigidbody)
+      .Required()
+      .Field("origBottle", &Bottle::origBottle)
+      .Required()
+      .Field("brokenBottle", &Bottle::brokenBottle)
+      .Required()
+      .Field("healthBar", &Bottle::healthBar)
+      .Required()
+      .Field("top", &Bottle::top)
+      .Required()
+      .Field("bottom", &Bottle::bottom)
+      .Required()
+      .Field("liquidVolume", &Bottle::liquidVolume)
+      .Field("liquidLevelEqualsHealth", &Bottle::liquidLevelEqualsHealth)
+      .Field("maxSpeedX", &Bottle::maxSpeedX)
+      .Range(0, L)
+      .Field("shootForce", &Bottle::shootForce)
+      .Range(-kMaxShootForce, kMaxShootForce)
+      .Field("gravity", &Bottle::gravity)
+      .Range(-L, L)
+      .Field("cooldownTime", &Bottle::cooldownTime)
+      .Range(0, L)
+      .Field("rotateSpeed", &Bottle::rotateSpeed)
+      .Range(-L, L)
+      .Field("maxHitPoints", &Bottle::maxHitPoints)
+      .Field("maxDamage", &Bottle::maxDamage)
+      .Field("maxDamageSpeed", &Bottle::maxDamageSpeed)
+      .Field("selfHeadDamageRatio", &Bottle::selfHeadDamageRatio)
+      .Field("angleIncrement", &Bottle::angleIncrement)
+      .Field("maxShootAngle", &Bottle::maxShootAngle)
+      .Method("Init", &Bottle::Init)
+      .Method("OnGameStart", &Bottle::OnGameStart)
+      .Method("ApplyDamage", static_cast<void (Bottle::*)(int)>(&Bottle::ApplyDamage))
+      .Method("Die", &Bottle::Die);
 }

@@ -16,11 +16,16 @@
 #include "engine/render/liquid_display.h"
 #include "game/health_bar.h"
 
+namespace engine {
+class Registry;
+}
+
 // What the player's bottle and the bot's bottle share: a rigid body with a gravity force of its
 // own, a steady spin that pauses after each launch, two hit zones, hit points shown on a bar and
 // in the liquid, and a shattered twin swapped in at death.
 class Bottle : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<engine::RigidBody> rigidbody;
   engine::Handle<engine::SceneObject> origBottle;
   engine::Handle<engine::SceneObject> brokenBottle;

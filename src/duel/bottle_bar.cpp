@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/transform.h"
+#include "engine/scene/registry.h"
 
 glm::vec2 BottleBar::Wanted() const {
   const engine::SceneObject& outline = glass ? *glass.Get() : bottle->gameObject();
@@ -58,4 +59,19 @@ void BottleBar::OnAfterFrame() {
   group->anchoredPosition = at - glm::vec2(canvas);
   if (hitPointsText)
     hitPointsText->text = std::to_string(std::max(bottle->HitPoints(), 0));
+}
+
+void BottleBar::Register(engine::Registry& r) {
+  r.Add<BottleBar>("BottleBar")
+      .Field("bottle", &BottleBar::bottle)
+      .Required()
+      .Field("group", &BottleBar::group)
+      .Required()
+      .Field("hitPointsText", &BottleBar::hitPointsText)
+      .Field("other", &BottleBar::other)
+      .Field("glass", &BottleBar::glass)
+      .Field("glassHalfExtents", &BottleBar::glassHalfExtents)
+      .Field("gap", &BottleBar::gap)
+      .Field("ceilingY", &BottleBar::ceilingY)
+      .Field("halfArenaWidth", &BottleBar::halfArenaWidth);
 }

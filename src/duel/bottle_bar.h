@@ -9,12 +9,17 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
+namespace engine {
+class Registry;
+}
+
 // Places a bottle's bar where a player reads it: just above the bottle's highest point on
 // screen, however it is tilted, and apart from the other bottle's bar when the two come close.
 // It moves the bar's visible group inside the bar's canvas, so the canvas itself keeps the place
 // the health bar gives it. It also writes the hit points as a number.
 class BottleBar : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<Bottle> bottle;
   engine::Handle<engine::RectTransform> group;   // the bar's visible part, under the bar canvas
   engine::Handle<engine::Text> hitPointsText;    // may be empty

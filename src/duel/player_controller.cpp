@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/haptics.h"
+#include "engine/scene/registry.h"
 #include "game/game_event_system.h"
 #include "presentation/sound_cue.h"
 #include "util/helpers.h"
@@ -91,4 +92,14 @@ void PlayerController::PlayCamera(const engine::Handle<engine::Animator>& animat
                                   const char* state) {
   if (animator)
     animator->Play(state);
+}
+
+void PlayerController::Register(engine::Registry& r) {
+  r.Add<PlayerController>("PlayerController")
+      .Inherit<Bottle>()
+      .Field("selfBodyDamageRatio", &PlayerController::selfBodyDamageRatio)
+      .Field("camAnim", &PlayerController::camAnim)
+      .Field("camFAnim", &PlayerController::camFAnim)
+      .Field("hitPart", &PlayerController::hitPart)
+      .Required();
 }

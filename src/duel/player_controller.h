@@ -10,10 +10,15 @@
 #include "input/canvas_input.h"
 #include "input/pointer_state.h"
 
+namespace engine {
+class Registry;
+}
+
 // The player's bottle: every pointer-down launches it along its own up axis; the first report
 // of the touch surface starts the game. Its head and body zones settle the exchanges with the bot.
 class PlayerController : public Bottle {
  public:
+  static void Register(engine::Registry& registry);
   float selfBodyDamageRatio = 0.85f;
   engine::Handle<engine::Animator> camAnim;
   engine::Handle<engine::Animator> camFAnim;

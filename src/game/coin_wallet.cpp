@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/settings_store.h"
+#include "engine/scene/registry.h"
 #include "game/game_manager.h"
 
 namespace {
@@ -64,4 +65,11 @@ void CoinWallet::OnGameWin() {
         std::string("+").append(std::to_string(duel)).append(duel == 1 ? " COIN" : " COINS");
   if (engine::Text* text = totalText.Get())
     text->text = TotalLabel(total);
+}
+
+void CoinWallet::Register(engine::Registry& r) {
+  r.Add<CoinWallet>("CoinWallet")
+      .Field("totalText", &CoinWallet::totalText)
+      .Field("duelText", &CoinWallet::duelText)
+      .Method("OnGameWin", &CoinWallet::OnGameWin);
 }

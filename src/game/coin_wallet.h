@@ -7,6 +7,10 @@
 #include "engine/ui/text.h"
 #include "presentation/coin.h"
 
+namespace engine {
+class Registry;
+}
+
 // Counts the coins the player's bottle picks up in a duel and banks them on a win, in the stored
 // "coins" total; a lost duel keeps none of them. The total shows on the main menu, the duel's
 // count on the win panel.
@@ -16,6 +20,7 @@
 // without the other.
 class CoinWallet : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<engine::Text> totalText;
   engine::Handle<engine::Text> duelText;
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/scene/registry.h"
 
 namespace Mirthwell {
 
@@ -84,6 +85,10 @@ void GameEventSystem::OnCreate() {
 void GameEventSystem::OnDestroy() {
   // Cleared whichever bus it names: a reload makes a fresh one at creation anyway.
   s_Instance.Reset();
+}
+
+void GameEventSystem::Register(engine::Registry& r) {
+  r.Add<GameEventSystem>("GameEventSystem");
 }
 
 }  // namespace Mirthwell

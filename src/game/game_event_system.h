@@ -11,12 +11,17 @@
 #include "game/game_event.h"
 #include "game/i_game_event_listener.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace Mirthwell {
 
 // The named-event bus. Raising "X" sends the message "OnX" by name to the scene object of every
 // listener gathered when the bus was created, synchronously and in the scene's order.
 class GameEventSystem : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   GameEventSystem() = default;
 
   // The current bus: the one created last, none once it (or any bus) is destroyed.

@@ -7,6 +7,7 @@
 #include "engine/platform/analytics.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/settings_store.h"
+#include "engine/scene/registry.h"
 #include "presentation/camera_controller.h"
 #include "presentation/ui_manager.h"
 
@@ -73,4 +74,27 @@ engine::Sequence GameManager::EndSequence() {
   engine::Haptics::Current().Play(engine::HapticPreset::RigidImpact);
   co_await engine::Wait(0.15f);
   engine::Haptics::Current().Play(engine::HapticPreset::HeavyImpact);
+}
+
+void GameManager::Register(engine::Registry& r) {
+  r.Add<GameManager>("GameManager")
+      .Field("inputCanvas", &GameManager::inputCanvas)
+      .Required()
+      .Field("levelManager", &GameManager::levelManager)
+      .Required()
+      .Field("player", &GameManager::player)
+      .Required()
+      .Field("bot", &GameManager::bot)
+      .Required()
+      .Field("joystickDiameter", &GameManager::joystickDiameter)
+      .Field("useTestLevel", &GameManager::useTestLevel)
+      .Field("testLevel", &GameManager::testLevel)
+      .Field("camAnim", &GameManager::camAnim)
+      .Field("dropStarsPart", &GameManager::dropStarsPart)
+      .Required()
+      .Field("flashStartPart", &GameManager::flashStartPart)
+      .Required()
+      .Method("OnGameStart", &GameManager::OnGameStart)
+      .Method("OnGameWin", &GameManager::OnGameWin)
+      .Method("OnGameLose", &GameManager::OnGameLose);
 }

@@ -14,11 +14,16 @@
 #include "input/canvas_input.h"
 #include "input/tap_hold_control.h"
 
+namespace engine {
+class Registry;
+}
+
 // Runs one duel: reads the stored level, reports it, wires the player's taps, starts the bottles
 // and reacts to "GameStart", "GameWin" and "GameLose". A duel ends for good; the next one is a
 // fresh load of the scene.
 class GameManager : public engine::Component, public Mirthwell::IGameEventListener {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<Mirthwell::Input::CanvasInput> inputCanvas;
   engine::Handle<LevelManager> levelManager;
   engine::Handle<PlayerController> player;

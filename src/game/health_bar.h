@@ -7,10 +7,15 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/image.h"
 
+namespace engine {
+class Registry;
+}
+
 // The floating bar over a bottle: a filled image that keeps itself at a fixed world offset from
 // the object it follows. The bottles compute the fraction; the bar only shows it.
 class HealthBar : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<engine::Image> fillImage;
   engine::Handle<engine::SceneObject> target;
   glm::vec3 offset{0.0f};

@@ -1,6 +1,7 @@
 #include "game/level_difficulty.h"
 
 #include "engine/core/log.h"
+#include "engine/scene/registry.h"
 #include "game/game_manager.h"
 
 void LevelDifficulty::OnStart() {
@@ -35,4 +36,8 @@ void LevelDifficulty::OnStart() {
   if (band->playerMaxHitPoints)
     player->maxHitPoints = *band->playerMaxHitPoints;
   m_Applied = band;
+}
+
+void LevelDifficulty::Register(engine::Registry& r) {
+  r.Add<LevelDifficulty>("LevelDifficulty").Field("bands", &LevelDifficulty::bands);
 }

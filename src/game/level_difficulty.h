@@ -3,6 +3,10 @@
 #include "engine/core/component.h"
 #include "game/level_band.h"
 
+namespace engine {
+class Registry;
+}
+
 // Makes later levels harder: at start, the band of the duel's level sets the bot's schedule, its
 // hit points and launch force, and the player's hit points. Levels before the first band play
 // with the bottles as the scene sets them up.
@@ -11,6 +15,7 @@
 // after the level has been read and before the bottles are set up for the duel.
 class LevelDifficulty : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   LevelBandTable bands;
 
   // The band applied at start; null when none was (a level before the first band).

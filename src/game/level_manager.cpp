@@ -3,6 +3,7 @@
 #include "engine/core/transform.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
+#include "engine/scene/registry.h"
 #include "game/game_manager.h"
 #include "presentation/ui_manager.h"
 
@@ -34,4 +35,18 @@ void LevelManager::OnFrame() {
     if (UIManager* ui = UIManager::Instance())
       ui->SetProgress(1);
   }
+}
+
+void LevelManager::Register(engine::Registry& r) {
+  r.Add<LevelManager>("LevelManager")
+      .Field("left", &LevelManager::left)
+      .Required()
+      .Field("right", &LevelManager::right)
+      .Required()
+      .Field("top", &LevelManager::top)
+      .Required()
+      .Field("defaultAspectRatio", &LevelManager::defaultAspectRatio)
+      .Field("topEdgeY", &LevelManager::topEdgeY)
+      .Field("rightEdgeX", &LevelManager::rightEdgeX)
+      .Method("GenerateLevel", &LevelManager::GenerateLevel);
 }

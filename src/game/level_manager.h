@@ -4,10 +4,15 @@
 #include "engine/core/handle.h"
 #include "engine/physics/box_collider.h"
 
+namespace engine {
+class Registry;
+}
+
 // Fits the arena's side walls and ceiling to the screen's aspect and publishes the arena's fixed
 // top and half-width.
 class LevelManager : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<engine::BoxCollider> left;
   engine::Handle<engine::BoxCollider> right;
   engine::Handle<engine::BoxCollider> top;

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/screen.h"
+#include "engine/scene/registry.h"
 #include "util/helpers.h"
 
 namespace Mirthwell::Input {
@@ -132,6 +133,13 @@ void CanvasInput::OnDisable() {
 
 void CanvasInput::OnDestroy() {
   s_Instance.Reset();
+}
+
+void CanvasInput::Register(engine::Registry& r) {
+  r.Add<CanvasInput>("CanvasInput")
+      .Inherit<UIInput>()
+      .Enum("updateMode", &CanvasInput::updateMode, {"PhysicsStep", "Frame"})
+      .Method("UnbindAllControls", &CanvasInput::UnbindAllControls);
 }
 
 }  // namespace Mirthwell::Input

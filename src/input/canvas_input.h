@@ -11,6 +11,10 @@
 #include "input/ui_input.h"
 #include "input/update_mode.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace Mirthwell::Input {
 
 // A control's callback bound or unbound controls while the surface was walking them.
@@ -23,6 +27,7 @@ class ControlsChangedDuringDelivery : public std::logic_error {
 // in binding order, and polls them while the pointer is held.
 class CanvasInput : public UIInput {
  public:
+  static void Register(engine::Registry& registry);
   // The surface created last; none once any surface is destroyed.
   static CanvasInput* Instance() { return s_Instance.Get(); }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/scene/registry.h"
 #include "game/game_event_system.h"
 #include "input/joystick_control.h"
 
@@ -49,6 +50,13 @@ void InputTest::OnJoystickControl(glm::vec2 value, PointerState pointerState) {
 
 void InputTest::OnGameStarted() {
   engine::Log::Debug("GameStarted Event Called!");
+}
+
+void InputTest::Register(engine::Registry& r) {
+  r.Add<InputTest>("InputTest")
+      .Field("canvasInput", &InputTest::canvasInput)
+      .Required()
+      .Method("OnGameStarted", &InputTest::OnGameStarted);
 }
 
 }  // namespace Mirthwell::Input

@@ -8,12 +8,17 @@
 #include "input/canvas_input.h"
 #include "input/pointer_state.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace Mirthwell::Input {
 
 // A test bench for the touch surface: binds a joystick, logs what it reports and raises
 // "GameStarted" on each press.
 class InputTest : public engine::Component, public IGameEventListener {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<CanvasInput> canvasInput;
 
   engine::SceneObject& gameObject() const override { return Component::gameObject(); }

@@ -2,6 +2,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/platform/input.h"
+#include "engine/scene/registry.h"
 
 namespace Mirthwell::Input {
 
@@ -17,6 +18,14 @@ void TouchPointer::OnFrame() {
   }
   if (engine::Input::PointerReleasedThisFrame() && image)
     image->SetEnabled(false);
+}
+
+void TouchPointer::Register(engine::Registry& r) {
+  r.Add<TouchPointer>("TouchPointer")
+      .Field("pointHolder", &TouchPointer::pointHolder)
+      .Required()
+      .Field("pointer", &TouchPointer::pointer)
+      .Required();
 }
 
 }  // namespace Mirthwell::Input

@@ -1,6 +1,7 @@
 #include "input/ui_input.h"
 
 #include "engine/platform/screen.h"
+#include "engine/scene/registry.h"
 #include "util/helpers.h"
 
 namespace Mirthwell::Input {
@@ -81,5 +82,9 @@ void UIInput::OnFrame() {
 }
 
 void UIInput::OnPointerEvent(const PointerEventData&, PointerState) {}
+
+void UIInput::Register(engine::Registry& r) {
+  r.Add<UIInput>("UIInput").Method("DiscardCurrentTouch", &UIInput::DiscardCurrentTouch);
+}
 
 }  // namespace Mirthwell::Input

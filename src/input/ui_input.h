@@ -11,6 +11,10 @@
 #include "engine/ui/i_pointer_up_handler.h"
 #include "input/pointer_state.h"
 
+namespace engine {
+class Registry;
+}
+
 namespace Mirthwell::Input {
 
 using PointerEventData = engine::PointerEvent;
@@ -22,6 +26,7 @@ class UIInput : public engine::Component,
                 public engine::IDragHandler,
                 public engine::IPointerUpHandler {
  public:
+  static void Register(engine::Registry& registry);
   float PanelWidth() const { return m_PanelWidth; }
   float PanelHeight() const { return m_PanelHeight; }
   glm::vec2 StartPosition() const { return m_StartPosition; }

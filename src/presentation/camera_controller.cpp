@@ -5,6 +5,8 @@
 
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/scene/registry.h"
+#include "util/enum_mask_attribute.h"
 
 namespace {
 
@@ -75,4 +77,25 @@ void CameraController::UpdateMovement() {
   if (followFlags & AngleZ)
     euler.z = EaseAngle(euler.z, targetEuler.z, t);
   rig.SetEulerAngles(euler);
+}
+
+void CameraController::Register(engine::Registry& r) {
+  r.Add<CameraController>("CameraController")
+      .Field("enableFollow", &CameraController::enableFollow)
+      .Field("target", &CameraController::target)
+      .Field("child", &CameraController::child)
+      .Enum("updateMode", &CameraController::updateMode, {"Frame", "PhysicsStep", "AfterFrame"})
+      .Field("smoothSpeed", &CameraController::smoothSpeed)
+      .Field("offset", &CameraController::offset)
+      .Enum("followSpace", &CameraController::followSpace, {"World", "Self"})
+      .Enum("method", &CameraController::method, {"Lerp", "SmoothDamp"})
+      .Flags("followFlags", &CameraController::followFlags,
+             {{"X", CameraController::X},
+              {"Y", CameraController::Y},
+              {"Z", CameraController::Z},
+              {"AngleX", CameraController::AngleX},
+              {"AngleY", CameraController::AngleY},
+              {"AngleZ", CameraController::AngleZ}})
+      .Attribute(EnumMaskAttribute())
+      .Property("FieldOfView", &CameraController::FieldOfView, &CameraController::SetFieldOfView);
 }

@@ -10,10 +10,15 @@
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
 
+namespace engine {
+class Registry;
+}
+
 // Eases the camera rig toward a point at an offset from its target, optionally turning it and
 // easing the field of view of the camera under it.
 class CameraController : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   enum class UpdateMode { Frame = 0, PhysicsStep = 1, AfterFrame = 2 };
   enum class Method { Lerp = 0, SmoothDamp = 1 };
   enum FollowFlags : uint32_t { X = 1, Y = 2, Z = 4, AngleX = 8, AngleY = 16, AngleZ = 32 };

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/core/time.h"
+#include "engine/scene/registry.h"
 #include "game/game_manager.h"
+#include "util/range_codecs.h"
 
 float LevelProgressBar::Progress() const {
   const float span = indicatorRange.max - indicatorRange.min;
@@ -32,4 +34,15 @@ void LevelProgressBar::OnFrame() {
   if (nextLevelText)
     // Widened: the stored level may be the largest int.
     nextLevelText->text = std::to_string(static_cast<int64_t>(gm->CurrentLevel()) + 1);
+}
+
+void LevelProgressBar::Register(engine::Registry& r) {
+  r.Add<LevelProgressBar>("LevelProgressBar")
+      .Field("indicator", &LevelProgressBar::indicator)
+      .Required()
+      .Field("indicatorRange", &LevelProgressBar::indicatorRange)
+      .Field("fill", &LevelProgressBar::fill)
+      .Field("thisLevelText", &LevelProgressBar::thisLevelText)
+      .Field("nextLevelText", &LevelProgressBar::nextLevelText)
+      .Field("fillSpeed", &LevelProgressBar::fillSpeed);
 }

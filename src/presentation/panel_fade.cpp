@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/time.h"
+#include "engine/scene/registry.h"
 
 void PanelFade::OnCreate() {
   if (slide)
@@ -28,4 +29,13 @@ void PanelFade::Apply(float t) {
     group->alpha = eased;
   if (slide)
     slide->anchoredPosition = m_Rest - glm::vec2(0, slideDistance * (1 - eased));
+}
+
+void PanelFade::Register(engine::Registry& r) {
+  r.Add<PanelFade>("PanelFade")
+      .Field("group", &PanelFade::group)
+      .Required()
+      .Field("slide", &PanelFade::slide)
+      .Field("duration", &PanelFade::duration)
+      .Field("slideDistance", &PanelFade::slideDistance);
 }

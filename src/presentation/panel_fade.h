@@ -7,11 +7,16 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 
+namespace engine {
+class Registry;
+}
+
 // Brings a panel in each time it is switched on: it fades up from clear and slides in from
 // below over `duration` seconds. Only the drawing moves: the panel is shown, and takes presses,
 // from the moment it is switched on.
 class PanelFade : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<engine::CanvasGroup> group;
   engine::Handle<engine::RectTransform> slide;  // may be empty: fade only
   float duration = 0.3f;

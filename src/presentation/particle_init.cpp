@@ -1,6 +1,7 @@
 #include "presentation/particle_init.h"
 
 #include "engine/core/scene.h"
+#include "engine/scene/registry.h"
 
 void ParticleInit::Spawn(const engine::Handle<engine::SceneObject>& effect,
                          const engine::Handle<engine::SceneObject>& poseSource, float lifetime) {
@@ -50,4 +51,23 @@ void ParticleInit::Win2() {
 void ParticleInit::Win3() {
   ShowPanel(true);
   Spawn(Winnefect3, WinEffectTarget, 2.0f);
+}
+
+void ParticleInit::Register(engine::Registry& r) {
+  r.Add<ParticleInit>("ParticleInit")
+      .Field("smoke", &ParticleInit::smoke)
+      .Field("target", &ParticleInit::target)
+      .Field("FireWorkTarget", &ParticleInit::FireWorkTarget)
+      .Field("WinEffectTarget", &ParticleInit::WinEffectTarget)
+      .Field("canvas", &ParticleInit::canvas)
+      .Field("FireWork", &ParticleInit::FireWork)
+      .Field("Winnefect1", &ParticleInit::Winnefect1)
+      .Field("Winnefect2", &ParticleInit::Winnefect2)
+      .Field("Winnefect3", &ParticleInit::Winnefect3)
+      .Field("Panel", &ParticleInit::Panel)
+      .Method("Fire", &ParticleInit::Fire)
+      .Method("FireWorks", &ParticleInit::FireWorks)
+      .Method("Win1", &ParticleInit::Win1)
+      .Method("Win2", &ParticleInit::Win2)
+      .Method("Win3", &ParticleInit::Win3);
 }

@@ -5,11 +5,16 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas.h"
 
+namespace engine {
+class Registry;
+}
+
 // One-shot effect presets for scene bindings: each spawns a copy of its template into `canvas`,
 // posed by the pose source's local position and rotation, and removes it after a fixed lifetime.
 // The win presets show `Panel` first; Fire and FireWorks hide it afterwards.
 class ParticleInit : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<engine::SceneObject> smoke;
   engine::Handle<engine::SceneObject> target;
   engine::Handle<engine::SceneObject> FireWorkTarget;

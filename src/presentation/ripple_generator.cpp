@@ -1,4 +1,5 @@
 #include "presentation/ripple_generator.h"
+#include "engine/scene/registry.h"
 
 void RippleGenerator::SetFloat(const char* name, float value) const {
   if (engine::Material* m = RippleMaterial.Get())
@@ -16,4 +17,14 @@ void RippleGenerator::GenerateRippleEffect() {
 void RippleGenerator::OnFrame() {
   SetFloat("_Amount", m_Amount);
   m_Amount *= Friction;
+}
+
+void RippleGenerator::Register(engine::Registry& r) {
+  r.Add<RippleGenerator>("RippleGenerator")
+      .Field("RippleMaterial", &RippleGenerator::RippleMaterial)
+      .Required()
+      .Field("MaxAmount", &RippleGenerator::MaxAmount)
+      .Field("Friction", &RippleGenerator::Friction)
+      .Field("ripplePosition", &RippleGenerator::ripplePosition)
+      .Method("GenerateRippleEffect", &RippleGenerator::GenerateRippleEffect);
 }

@@ -6,10 +6,15 @@
 #include "engine/render/material.h"
 #include "engine/render/post_process_pass.h"
 
+namespace engine {
+class Registry;
+}
+
 // A full-screen ripple on the camera: a trigger sets the strength to MaxAmount, and every frame
 // it is handed to the material and then multiplied by Friction (per frame, not per second).
 class RippleGenerator : public engine::PostProcessPass {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<engine::Material> RippleMaterial;
   float MaxAmount = 50;
   float Friction = 0.9f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/time.h"
+#include "engine/scene/registry.h"
 #include "presentation/ui_manager.h"
 
 namespace Mirthwell {
@@ -88,4 +89,25 @@ void SoundBank::Start(SlotIndex index, float strength, float pan) {
   const float gain = s.gain.x + (s.gain.y - s.gain.x) * strength;
   const float pitch = s.pitch.x + (s.pitch.y - s.pitch.x) * strength;
   audio.Play(slot.clip, gain, pitch, pan, s.jitter);
+}
+
+void SoundBank::Register(engine::Registry& r) {
+  r.Add<SoundBank>("SoundBank")
+      .Field("playerLaunch", &SoundBank::playerLaunch)
+      .Field("botLaunch", &SoundBank::botLaunch)
+      .Field("headHit", &SoundBank::headHit)
+      .Field("bodyBump", &SoundBank::bodyBump)
+      .Field("knock", &SoundBank::knock)
+      .Field("shatter", &SoundBank::shatter)
+      .Field("coin", &SoundBank::coin)
+      .Field("button", &SoundBank::button)
+      .Field("toggle", &SoundBank::toggle)
+      .Field("win", &SoundBank::win)
+      .Field("lose", &SoundBank::lose)
+      .Field("panWidth", &SoundBank::panWidth)
+      .Field("panAmount", &SoundBank::panAmount)
+      .Method("PlayButton", &SoundBank::PlayButton)
+      .Method("PlayToggle", &SoundBank::PlayToggle)
+      .Method("OnGameWin", &SoundBank::OnGameWin)
+      .Method("OnGameLose", &SoundBank::OnGameLose);
 }

@@ -13,12 +13,17 @@
 #include "presentation/cue_sound.h"
 #include "presentation/sound_cue.h"
 
+namespace engine {
+class Registry;
+}
+
 // The game's sounds, on one root object of the scene: what each moment sounds like is its scene
 // data, played through the engine's audio. The duel names its moments (PlaySoundCue); the finish
 // stingers follow the finish events, after the finish panel's delay so that they arrive with it;
 // buttons and toggles call PlayButton and PlayToggle from their notifications.
 class SoundBank : public engine::Component, public Mirthwell::IGameEventListener {
  public:
+  static void Register(engine::Registry& registry);
   CueSound playerLaunch;
   CueSound botLaunch;
   CueSound headHit;

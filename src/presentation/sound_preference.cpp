@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/platform/settings_store.h"
+#include "engine/scene/registry.h"
 
 void SoundPreference::OnCreate() {
   Apply(engine::SettingsStore::Current().GetInt("sound", 1) != 0);
@@ -21,4 +22,11 @@ void SoundPreference::UpdateSound(bool) {
 void SoundPreference::Apply(bool enabled) {
   m_EnableSound = enabled;
   engine::Audio::Current().SetEnabled(enabled);
+}
+
+void SoundPreference::Register(engine::Registry& r) {
+  r.Add<SoundPreference>("SoundPreference")
+      .Field("toggle", &SoundPreference::toggle)
+      .Required()
+      .Method("UpdateSound", &SoundPreference::UpdateSound);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/scene/registry.h"
 #include "presentation/ui_manager.h"
 
 void TempWorldCanvas::OnStart() {
@@ -18,4 +19,8 @@ void TempWorldCanvas::OnStart() {
   for (engine::Transform* child : children)
     child->SetParent(&worldCanvas->transform(), true);
   scene().Destroy(object());
+}
+
+void TempWorldCanvas::Register(engine::Registry& r) {
+  r.Add<TempWorldCanvas>("TempWorldCanvas");
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/random.h"
 #include "engine/platform/input.h"
+#include "engine/scene/registry.h"
 
 namespace {
 
@@ -41,4 +42,13 @@ void ThemeManager::OnStart() {
 void ThemeManager::OnFrame() {
   if (engine::Input::KeyPressedThisFrame("R"))
     ChangeThemeColor();
+}
+
+void ThemeManager::Register(engine::Registry& r) {
+  r.Add<ThemeManager>("ThemeManager")
+      .Field("useTestTheme", &ThemeManager::useTestTheme)
+      .Field("testThemeIndex", &ThemeManager::testThemeIndex)
+      .Field("themeMaterials", &ThemeManager::themeMaterials)
+      .Method("ApplyTheme", &ThemeManager::ApplyTheme)
+      .Method("ChangeThemeColor", &ThemeManager::ChangeThemeColor);
 }

@@ -2,6 +2,9 @@
 
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/scene/registry.h"
+#include "util/curve_editor_attribute.h"
+#include "util/range_codecs.h"
 
 void TransformAnimator::StartAnimating() {
   m_IsAnimating = true;
@@ -53,4 +56,20 @@ void TransformAnimator::OnFrame() {
       break;
     }
   }
+}
+
+void TransformAnimator::Register(engine::Registry& r) {
+  r.Add<TransformAnimator>("TransformAnimator")
+      .Enum("targetProperty", &TransformAnimator::targetProperty,
+            {"None", "Position", "Rotation", "Scale"})
+      .Enum("affectedAxis", &TransformAnimator::affectedAxis, {"X", "Y", "Z"})
+      .Field("timeOffset", &TransformAnimator::timeOffset)
+      .Field("animateOnAwake", &TransformAnimator::animateOnAwake)
+      .Field("animationTime", &TransformAnimator::animationTime)
+      .Field("valueRange", &TransformAnimator::valueRange)
+      .Field("animationCurve", &TransformAnimator::animationCurve)
+      .Required()
+      .Attribute(Mirthwell::CurveEditorAttribute(0, 0, 1, 1))
+      .Method("StartAnimating", &TransformAnimator::StartAnimating)
+      .Method("StopAnimating", &TransformAnimator::StopAnimating);
 }

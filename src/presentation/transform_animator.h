@@ -6,10 +6,15 @@
 #include "util/axis.h"
 #include "util/min_max.h"
 
+namespace engine {
+class Registry;
+}
+
 // Drives one axis of the local position, Euler angles or scale along a curve over
 // `animationTime`, once: the curve maps normalised time to a fraction of `valueRange`.
 class TransformAnimator : public engine::Component {
  public:
+  static void Register(engine::Registry& registry);
   TransformProperty targetProperty = TransformProperty::None;
   Axis affectedAxis = Axis::X;
   float timeOffset = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/settings_store.h"
+#include "engine/scene/registry.h"
 
 void UIManager::OnCreate() {
   s_Instance = this;
@@ -76,4 +77,31 @@ void UIManager::SetActiveOnly(std::initializer_list<engine::SceneObject*> menus)
     if (panel)
       panel->SetActive(std::find(menus.begin(), menus.end(), panel) != menus.end());
   }
+}
+
+void UIManager::Register(engine::Registry& r) {
+  r.Add<UIManager>("UIManager")
+      .Field("mainMenu", &UIManager::mainMenu)
+      .Required()
+      .Field("inputCanvas", &UIManager::inputCanvas)
+      .Required()
+      .Field("hudMenu", &UIManager::hudMenu)
+      .Required()
+      .Field("gameWinMenu", &UIManager::gameWinMenu)
+      .Required()
+      .Field("gameLoseMenu", &UIManager::gameLoseMenu)
+      .Required()
+      .Field("worldCanvas", &UIManager::worldCanvas)
+      .Field("mainMenuUI", &UIManager::mainMenuUI)
+      .Required()
+      .Field("hudUI", &UIManager::hudUI)
+      .Required()
+      .Field("finishDelay", &UIManager::finishDelay)
+      .Method("UpdateVibrations", &UIManager::UpdateVibrations)
+      .Method("SetProgress", &UIManager::SetProgress)
+      .Method("SetLevel", &UIManager::SetLevel)
+      .Method("ReloadScene", &UIManager::ReloadScene)
+      .Method("OnGameStart", &UIManager::OnGameStart)
+      .Method("OnGameWin", &UIManager::OnGameWin)
+      .Method("OnGameLose", &UIManager::OnGameLose);
 }

@@ -13,11 +13,16 @@
 #include "presentation/hud_ui.h"
 #include "presentation/main_menu_ui.h"
 
+namespace engine {
+class Registry;
+}
+
 // Owns the screens: shows exactly the panels the duel's phase calls for, writes the level label,
 // moves the HUD's player indicator, keeps the vibration preference and reloads the scene for the
 // next duel.
 class UIManager : public engine::Component, public Mirthwell::IGameEventListener {
  public:
+  static void Register(engine::Registry& registry);
   engine::Handle<engine::SceneObject> mainMenu;
   engine::Handle<engine::SceneObject> inputCanvas;
   engine::Handle<engine::SceneObject> hudMenu;

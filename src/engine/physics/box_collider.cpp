@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/bullet_math.h"
+#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -16,6 +17,13 @@ std::unique_ptr<btCollisionShape> BoxCollider::CreateShape(const glm::vec3& scal
     box->setImplicitShapeDimensions(ToBullet(half) - btVector3(1, 1, 1) * box->getMargin());
   }
   return box;
+}
+
+void BoxCollider::Register(Registry& r) {
+  r.Add<BoxCollider>("BoxCollider")
+      .Inherit<Collider>()
+      .Field("size", &BoxCollider::size)
+      .Range(0, kPhysicalLimit);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/bullet_math.h"
+#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -22,6 +23,17 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(const glm::vec3& 
   if (axis == 2)
     return std::make_unique<btCapsuleShapeZ>(r, cylinder);
   return std::make_unique<btCapsuleShape>(r, cylinder);
+}
+
+void CapsuleCollider::Register(Registry& r) {
+  constexpr double L = kPhysicalLimit;
+  r.Add<CapsuleCollider>("CapsuleCollider")
+      .Inherit<Collider>()
+      .Field("radius", &CapsuleCollider::radius)
+      .Range(0, L)
+      .Field("height", &CapsuleCollider::height)
+      .Range(0, L)
+      .Field("direction", &CapsuleCollider::direction);
 }
 
 }  // namespace engine

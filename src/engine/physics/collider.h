@@ -10,6 +10,8 @@ class btCollisionShape;
 
 namespace engine {
 
+class Registry;
+
 class RigidBody;
 struct ColliderState;
 
@@ -20,6 +22,7 @@ struct ColliderState;
 // and rescales of its object.
 class Collider : public Component {
  public:
+  static void Register(Registry& registry);
   glm::vec3 center{0.0f};  // offset in the object's own axes
   bool isTrigger = false;
   // Physics material. A pair touching uses the average of the two colliders' values.

@@ -4,6 +4,7 @@
 
 #include "engine/core/time.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -12,6 +13,14 @@ void PhysicsSettings::OnCreate() {
   if (std::isfinite(stepsPerSecond) && stepsPerSecond > 0)
     Time::SetFixedDeltaTime(1.0f / stepsPerSecond);
   scene().GetSystem<PhysicsWorld>().SetGravity(gravity);
+}
+
+void PhysicsSettings::Register(Registry& r) {
+  r.Add<PhysicsSettings>("PhysicsSettings")
+      .Field("stepsPerSecond", &PhysicsSettings::stepsPerSecond)
+      .Range(1, 1000)
+      .Field("gravity", &PhysicsSettings::gravity)
+      .Range(-kPhysicalLimit, kPhysicalLimit);
 }
 
 }  // namespace engine

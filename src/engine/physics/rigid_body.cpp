@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/physics_world_impl.h"
+#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -97,6 +98,46 @@ void RigidBody::OnEnable() {
 void RigidBody::OnDisable() {
   if (PhysicsWorld* world = scene().FindSystem<PhysicsWorld>())
     world->RemoveBody(*this);
+}
+
+void RigidBody::Register(Registry& r) {
+  using C = RigidbodyConstraints;
+  auto bit = [](const char* name, C c) {
+    return std::pair<std::string, uint32_t>(name, static_cast<uint32_t>(c));
+  };
+  constexpr double L = kPhysicalLimit;
+  // A body the world moves needs a mass; only a kinematic one may do without. A vanishing one
+  // (1e-30) takes impulses big enough to fling it through a wall.
+  constexpr float kMinDynamicMass = 1e-3f;
+  r.Add<RigidBody>("RigidBody")
+      .Field("mass", &RigidBody::mass)
+      .Range(0, L)
+      .Field("drag", &RigidBody::drag)
+      .Range(0, L)
+      .Field("angularDrag", &RigidBody::angularDrag)
+      .Range(0, L)
+      .Field("useGravity", &RigidBody::useGravity)
+      .Field("isKinematic", &RigidBody::isKinematic)
+      .Flags(
+          "constraints", &RigidBody::constraints,
+          {bit("FreezePositionX", C::FreezePositionX), bit("FreezePositionY", C::FreezePositionY),
+           bit("FreezePositionZ", C::FreezePositionZ), bit("FreezeRotationX", C::FreezeRotationX),
+           bit("FreezeRotationY", C::FreezeRotationY), bit("FreezeRotationZ", C::FreezeRotationZ),
+           bit("FreezePosition", C::FreezePosition), bit("FreezeRotation", C::FreezeRotation),
+           bit("FreezeAll", C::FreezeAll)})
+      .Enum("collisionDetectionMode", &RigidBody::collisionDetectionMode,
+            {"Discrete", "Continuous", "ContinuousDynamic"})
+      .Property("velocity", &RigidBody::velocity, &RigidBody::SetVelocity)
+      .Range(-L, L)
+      .Property("angularVelocity", &RigidBody::angularVelocity, &RigidBody::SetAngularVelocity)
+      .Range(-L, L)
+      .Check("mass",
+             [](const RigidBody& b) {
+               return !b.isKinematic && !(b.mass >= kMinDynamicMass)
+                          ? std::string("a dynamic body needs a mass of at least 0.001")
+                          : std::string();
+             })
+      .Method("WakeUp", &RigidBody::WakeUp);
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Registry;
+
 class PhysicsWorld;
 struct BodyState;
 
@@ -59,6 +61,7 @@ enum class CollisionDetectionMode {
 // step, and a pose the game writes between steps is where the next step starts.
 class RigidBody : public Component {
  public:
+  static void Register(Registry& registry);
   float mass = 1;
   float drag = 0;  // linear: velocity loses drag x dt of itself per step
   float angularDrag = 0.05f;

@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
+#include "engine/scene/registry.h"
 
 namespace engine {
 namespace {
@@ -278,6 +279,15 @@ Json FieldCodec<AnimatorState>::Write(const AnimatorState& v) {
   if (!v.trigger.empty())
     j["trigger"] = v.trigger;
   return j;
+}
+
+void Animator::Register(Registry& r) {
+  r.Add<Animator>("Animator")
+      .Field("states", &Animator::states)
+      .Field("defaultState", &Animator::defaultState)
+      .Field("speed", &Animator::speed)
+      .Method("Play", &Animator::Play)
+      .Method("SetTrigger", &Animator::SetTrigger);
 }
 
 }  // namespace engine

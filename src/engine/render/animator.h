@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Registry;
+
 // One animated property of the animator's object: "localPosition.x", "localEulerAngles.z",
 // "localScale.y" (any of x, y, z) or "fieldOfView" (the Camera on the same object).
 enum class AnimatedProperty {
@@ -52,6 +54,7 @@ struct AnimatorState {
 // shake's keys start and end at the rest pose and the object is left where the clip ends.
 class Animator : public Component {
  public:
+  static void Register(Registry& registry);
   std::vector<AnimatorState> states;
   std::string defaultState;  // played at start and after a state that does not loop ends
   float speed = 1;

@@ -2,6 +2,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/platform/screen.h"
+#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -26,6 +27,15 @@ Camera* Camera::Main(const Scene& scene) {
       first = cam;
   }
   return first;
+}
+
+void Camera::Register(Registry& r) {
+  r.Add<Camera>("Camera")
+      .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClip", &Camera::nearClip)
+      .Field("farClip", &Camera::farClip)
+      .Field("backgroundColor", &Camera::backgroundColor)
+      .Field("backgroundMaterial", &Camera::backgroundMaterial);
 }
 
 }  // namespace engine

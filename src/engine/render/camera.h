@@ -8,11 +8,14 @@
 
 namespace engine {
 
+class Registry;
+
 class Scene;
 
 // A perspective camera. Plain data: headless runs carry it, the window renderer draws with it.
 class Camera : public Component {
  public:
+  static void Register(Registry& registry);
   float fieldOfView = 60;  // vertical, degrees
   float nearClip = 0.3f;
   float farClip = 1000;

@@ -6,10 +6,13 @@
 
 namespace engine {
 
+class Registry;
+
 // The liquid inside a container. Plain data: the game writes the fill level, the renderer draws
 // the surface level in world space, so it stays flat while the container turns.
 class LiquidDisplay : public Component {
  public:
+  static void Register(Registry& registry);
   // 0 is empty, 1 is full.
   float level = 1;
   glm::vec4 liquidColor{0.95f, 0.35f, 0.2f, 0.85f};

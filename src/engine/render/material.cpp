@@ -1,4 +1,5 @@
 #include "engine/render/material.h"
+#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -13,6 +14,13 @@ void Material::SetFloat(std::string_view name, float value) {
     floats.emplace(std::string(name), value);
   else
     it->second = value;
+}
+
+void Material::Register(Registry& r) {
+  r.Add<Material>("Material")
+      .Enum("shading", &Material::shading, {"Lit", "Unlit", "Glass", "Ripple"})
+      .Field("color", &Material::color)
+      .Field("floats", &Material::floats);
 }
 
 }  // namespace engine

@@ -11,11 +11,14 @@
 
 namespace engine {
 
+class Registry;
+
 // A shared look: everything that draws with a material reads it at draw time, so repainting it
 // repaints every user at once. Materials live on objects of their own (the scene keeps them under
 // one "Materials" object) and are named by reference: "@Materials/Wall:Material".
 class Material : public Component {
  public:
+  static void Register(Registry& registry);
   // How the renderer shades what uses it.
   enum class Shading {
     Lit,     // directional light plus ambient

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class Registry;
+
 // Shapes the renderer builds itself, each in a unit box centred on the object (-0.5..0.5 on
 // every axis) and sized by the object's scale.
 enum class MeshKind {
@@ -21,6 +23,7 @@ enum class MeshKind {
 // Draws one of the built-in meshes with a shared material. Plain data.
 class MeshRenderer : public Component {
  public:
+  static void Register(Registry& registry);
   MeshKind mesh = MeshKind::Box;
   Handle<Material> material;
 };

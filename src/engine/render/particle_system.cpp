@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -161,6 +162,38 @@ float ParticleSystem::SizeAt(const Particle& p) const {
 
 glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {
   return space == Space::World ? p.position : transform().TransformPoint(p.position);
+}
+
+void ParticleSystem::Register(Registry& r) {
+  using P = ParticleSystem;
+  r.Add<P>("ParticleSystem")
+      .Field("playOnAwake", &P::playOnAwake)
+      .Field("looping", &P::looping)
+      .Field("destroyWhenDone", &P::destroyWhenDone)
+      .Field("duration", &P::duration)
+      .Field("burstCount", &P::burstCount)
+      .Range(0, P::kMaxParticles)
+      .Field("rateOverTime", &P::rateOverTime)
+      .Range(0, 1e6)
+      .Field("maxParticles", &P::maxParticles)
+      .Range(0, P::kMaxParticles)
+      .Field("lifetime", &P::lifetime)
+      .Field("speed", &P::speed)
+      .Field("direction", &P::direction)
+      .Field("spread", &P::spread)
+      .Field("radius", &P::radius)
+      .Field("startSize", &P::startSize)
+      .Field("sizeOverLife", &P::sizeOverLife)
+      .Field("startColor", &P::startColor)
+      .Field("endColor", &P::endColor)
+      .Field("gravity", &P::gravity)
+      .Field("drag", &P::drag)
+      .Enum("space", &P::space, {"World", "Local"})
+      .Enum("shape", &P::shape, {"Dot", "Star", "Spark"})
+      .Method("Play", &P::Play)
+      .Method("Stop", &P::Stop)
+      .Method("Clear", &P::Clear)
+      .Method("Emit", &P::Emit);
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Registry;
+
 // CPU particles, simulated in OnFrame on game time so headless runs carry them like any other
 // state. Ranges are [min, max] pairs drawn per particle; "over life" pairs are [at birth, at
 // death], blended linearly with age. Under a screen-space canvas the units are pixels.
@@ -18,6 +20,7 @@ namespace engine {
 // kMaxSceneParticles; emission past either is dropped.
 class ParticleSystem : public Component {
  public:
+  static void Register(Registry& registry);
   static constexpr int kMaxParticles = 10'000;
   static constexpr int kMaxSceneParticles = 50'000;
 

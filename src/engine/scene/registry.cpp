@@ -55,6 +55,24 @@ TypeInfo& Registry::Insert(std::string name, std::type_index type) {
   return ref;
 }
 
+TypeInfo& Registry::InsertBase(std::string name, std::type_index type) {
+  if (byType_.count(type) != 0 || baseByType_.count(type) != 0)
+    throw std::logic_error("base class \"" + name + "\" registered twice");
+  auto info = std::make_unique<TypeInfo>();
+  info->name_ = std::move(name);
+  TypeInfo& ref = *info;
+  bases_.push_back(std::move(info));
+  baseByType_.emplace(type, &ref);
+  return ref;
+}
+
+const TypeInfo* Registry::FindBase(const std::type_info& type) const {
+  if (const TypeInfo* registered = Find(type))
+    return registered;
+  auto it = baseByType_.find(std::type_index(type));
+  return it == baseByType_.end() ? nullptr : it->second;
+}
+
 const TypeInfo* Registry::Find(std::string_view name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;

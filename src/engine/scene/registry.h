@@ -353,6 +353,10 @@ class Registry {
 
   template <class T>
   TypeBuilder<T> Add(std::string name);
+  // The table of a base class that derived types take over with Inherit. The scene file cannot
+  // name it and nothing is made of it, so the class may be abstract.
+  template <class T>
+  TypeBuilder<T> AddBase(std::string name);
   const TypeInfo* Find(std::string_view name) const;
   const TypeInfo* Find(const std::type_info& type) const;
   template <class T>
@@ -360,10 +364,15 @@ class Registry {
     return Find(typeid(T));
   }
   std::vector<const TypeInfo*> All() const;
+  // The table a derived type inherits: a base's or a registered type's.
+  const TypeInfo* FindBase(const std::type_info& type) const;
 
  private:
   TypeInfo& Insert(std::string name, std::type_index type);
+  TypeInfo& InsertBase(std::string name, std::type_index type);
   std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::vector<std::unique_ptr<TypeInfo>> bases_;
+  std::unordered_map<std::type_index, TypeInfo*> baseByType_;
   std::unordered_map<std::string, TypeInfo*, StringHash, std::equal_to<>> byName_;
   std::unordered_map<std::type_index, TypeInfo*> byType_;
 };
@@ -371,13 +380,13 @@ class Registry {
 template <class T>
 class TypeBuilder {
  public:
-  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+  TypeBuilder(Registry& registry, TypeInfo& info) : registry_(registry), info_(info) {}
 
-  // Takes over the fields and methods of an already registered base type.
+  // Takes over the fields, methods and checks of an already registered base type.
   template <class Base>
   TypeBuilder& Inherit() {
     static_assert(std::is_base_of_v<Base, T>);
-    const TypeInfo* base = Registry::Global().Find<Base>();
+    const TypeInfo* base = registry_.FindBase(typeid(Base));
     if (!base)
       throw std::logic_error("base type registered after " + info_.name_);
     for (const FieldInfo& f : base->fields())
@@ -603,6 +612,7 @@ class TypeBuilder {
       s += " " + n;
     return s + ")";
   }
+  Registry& registry_;
   TypeInfo& info_;
 };
 
@@ -611,7 +621,15 @@ TypeBuilder<T> Registry::Add(std::string name) {
   TypeInfo& info = Insert(name, std::type_index(typeid(T)));
   info.factory_ = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
   info.isInstance_ = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
-  return TypeBuilder<T>(info);
+  return TypeBuilder<T>(*this, info);
+}
+
+template <class T>
+TypeBuilder<T> Registry::AddBase(std::string name) {
+  static_assert(std::is_base_of_v<Component, T>);
+  TypeInfo& info = InsertBase(std::move(name), std::type_index(typeid(T)));
+  info.isInstance_ = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+  return TypeBuilder<T>(*this, info);
 }
 
 template <class T>

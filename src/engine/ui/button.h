@@ -5,8 +5,11 @@
 
 namespace engine {
 
+class Registry;
+
 class Button : public Selectable {
  public:
+  static void Register(Registry& registry);
   UiEvent<> onClick;
 
   // What a tap does; also callable from code and from other notifications.

@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/screen.h"
+#include "engine/scene/registry.h"
 #include "engine/ui/pointer_router.h"
 #include "engine/ui/rect_transform.h"
 
@@ -43,6 +44,13 @@ Canvas* Canvas::RootOf(const SceneObject& object) {
 void Canvas::OnCreate() {
   // The router has to exist before the first frame's input arrives.
   scene().GetSystem<PointerRouter>();
+}
+
+void Canvas::Register(Registry& r) {
+  r.Add<Canvas>("Canvas")
+      .Enum("renderMode", &Canvas::renderMode, {"ScreenSpace", "WorldSpace"})
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("referenceResolution", &Canvas::referenceResolution);
 }
 
 }  // namespace engine

@@ -6,12 +6,15 @@
 
 namespace engine {
 
+class Registry;
+
 class RectTransform;
 
 // The root of a UI tree. Screen-space canvases cover the screen (origin lower left, y up) and draw
 // on top of the scene; world-space canvases lie in the plane of their object's transform.
 class Canvas : public Component {
  public:
+  static void Register(Registry& registry);
   enum class RenderMode { ScreenSpace, WorldSpace };
 
   RenderMode renderMode = RenderMode::ScreenSpace;

@@ -6,9 +6,12 @@
 
 namespace engine {
 
+class Registry;
+
 // Something a canvas draws. Enabled graphics with raycastTarget set catch presses.
 class Graphic : public Component {
  public:
+  static void Register(Registry& registry);
   glm::vec4 color{1.0f};
   bool raycastTarget = true;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/scene_object.h"
+#include "engine/scene/registry.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -24,6 +25,18 @@ glm::vec4 Image::FilledScreenRect() const {
   if (fillOrigin != 0)
     r[axis] += full - r[2 + axis];
   return r;
+}
+
+void Image::Register(Registry& r) {
+  r.Add<Image>("Image")
+      .Inherit<Graphic>()
+      .Field("fillAmount", &Image::fillAmount)
+      .Enum("fillMethod", &Image::fillMethod, {"Horizontal", "Vertical"})
+      .Field("fillOrigin", &Image::fillOrigin)
+      .Field("cornerRadius", &Image::cornerRadius)
+      .Enum("icon", &Image::icon,
+            {"None", "Check", "Vibration", "VibrationOff", "Speaker", "SpeakerOff"})
+      .Field("iconColor", &Image::iconColor);
 }
 
 }  // namespace engine

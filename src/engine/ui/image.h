@@ -4,10 +4,13 @@
 
 namespace engine {
 
+class Registry;
+
 // A filled rectangle. fillAmount 0..1 shows that share of it, growing from fillOrigin
 // (0: left or bottom, 1: right or top) along fillMethod.
 class Image : public Graphic {
  public:
+  static void Register(Registry& registry);
   enum class FillMethod { Horizontal, Vertical };
   // A symbol drawn in iconColor over the image's own fill, scaled to its shorter side. The
   // "Off" forms are struck through, for the off state of a switch.

@@ -3,6 +3,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/platform/screen.h"
+#include "engine/scene/registry.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {
@@ -51,6 +52,30 @@ glm::vec4 RectTransform::ScreenRect() const {
 bool RectTransform::ContainsScreenPoint(const glm::vec2& point) const {
   const glm::vec4 r = ScreenRect();
   return point.x >= r.x && point.x <= r.x + r.z && point.y >= r.y && point.y <= r.y + r.w;
+}
+
+// The computed screen rectangle shows in dumps; the scene file cannot set it.
+template <>
+struct FieldCodec<RectTransform::ScreenRectField> {
+  static constexpr const char* kName = "rect";
+  static void Read(const Json&, RectTransform::ScreenRectField&, LoadContext&) {
+    throw FieldError("is computed from the anchors and cannot be set");
+  }
+  static Json Write(const RectTransform::ScreenRectField& v) {
+    return FieldCodec<glm::vec4>::Write(v.Value());
+  }
+  static void Copy(const RectTransform::ScreenRectField&, RectTransform::ScreenRectField&,
+                   const RemapFn&) {}
+};
+
+void RectTransform::Register(Registry& r) {
+  r.Add<RectTransform>("RectTransform")
+      .Field("anchorMin", &RectTransform::anchorMin)
+      .Field("anchorMax", &RectTransform::anchorMax)
+      .Field("anchoredPosition", &RectTransform::anchoredPosition)
+      .Field("sizeDelta", &RectTransform::sizeDelta)
+      .Field("pivot", &RectTransform::pivot)
+      .Field("screenRect", &RectTransform::screenRect);
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class Registry;
+
 class Canvas;
 
 // Where a UI element sits inside its parent's rectangle. Rectangles are (x, y, width, height)
@@ -18,6 +20,7 @@ class Canvas;
 // own parent's rect on, moved by its local x and y), or the whole canvas at the root.
 class RectTransform : public Component {
  public:
+  static void Register(Registry& registry);
   glm::vec2 anchorMin{0.5f};
   glm::vec2 anchorMax{0.5f};
   glm::vec2 anchoredPosition{0.0f};

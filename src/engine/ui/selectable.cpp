@@ -1,6 +1,7 @@
 #include "engine/ui/selectable.h"
 
 #include "engine/core/scene_object.h"
+#include "engine/scene/registry.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -26,6 +27,11 @@ void Selectable::OnDisable() {
   // A hidden control must not click when the finger that pressed it lifts later.
   pressed_ = false;
   pressedPointer_ = -1;
+}
+
+// The fields every selectable shares; the scene file names them on the concrete type.
+void Selectable::Register(Registry& r) {
+  r.AddBase<Selectable>("Selectable").Field("interactable", &Selectable::interactable);
 }
 
 }  // namespace engine

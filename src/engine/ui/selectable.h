@@ -6,10 +6,13 @@
 
 namespace engine {
 
+class Registry;
+
 // A control that reacts to a tap: pressed while a pointer that went down on it is held, and
 // clicked when that pointer is released over it again (a finger slid off cancels).
 class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
  public:
+  static void Register(Registry& registry);
   bool interactable = true;
 
   // Held down right now (the renderer shows the pressed look).

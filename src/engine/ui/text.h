@@ -6,9 +6,12 @@
 
 namespace engine {
 
+class Registry;
+
 // A label. Labels do not catch presses unless asked, so text over a touch area does not block it.
 class Text : public Graphic {
  public:
+  static void Register(Registry& registry);
   enum class Alignment {
     UpperLeft,
     UpperCenter,

@@ -1,4 +1,5 @@
 #include "engine/ui/toggle.h"
+#include "engine/scene/registry.h"
 
 namespace engine {
 
@@ -24,6 +25,15 @@ void Toggle::ShowGraphic() const {
     return;
   if (Graphic* g = graphic.Get())
     g->SetEnabled(isOn_);
+}
+
+void Toggle::Register(Registry& r) {
+  r.Add<Toggle>("Toggle")
+      .Inherit<Selectable>()
+      .Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify)
+      .Field("graphic", &Toggle::graphic)
+      .Field("onValueChanged", &Toggle::onValueChanged)
+      .Method("SetIsOn", &Toggle::SetIsOn);
 }
 
 }  // namespace engine

@@ -6,9 +6,12 @@
 
 namespace engine {
 
+class Registry;
+
 // An on/off switch. A tap flips it; `graphic` (the check mark), when set, shows only while on.
 class Toggle : public Selectable {
  public:
+  static void Register(Registry& registry);
   UiEvent<bool> onValueChanged;
   Handle<Graphic> graphic;
 

@@ -6,62 +6,60 @@ namespace engine {
 
 namespace {
 
-// Every point where the body overlaps something solid, at the poses Bullet holds now. A query of
-// its own: it leaves the step's manifolds as they are.
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-  explicit OverlapCallback(const btCollisionObject* self) : self(self) {}
+// A body may overlap what it rests on by this much; pushing it further out would only part a
+// resting contact and start it afresh.
+constexpr float kRestingOverlap = 0.01f;
+
+// How far a contact point of the last step is inside, at the poses the two objects hold now.
+// Bullet keeps each point on both objects in their own frames, so a move or a turn written
+// since (by the game or by settling) shows in the depth without a query of the world.
+float DepthNow(const btPersistentManifold& m, const btManifoldPoint& p) {
+  const btVector3 onA = m.getBody0()->getWorldTransform() * p.m_localPointA;
+  const btVector3 onB = m.getBody1()->getWorldTransform() * p.m_localPointB;
+  return -(onA - onB).dot(p.m_normalWorldOnB);
+}
+
+bool Solid(const btPersistentManifold& m) {
+  return m.getNumContacts() > 0 && m.getBody0()->hasContactResponse() &&
+         m.getBody1()->hasContactResponse();
+}
+
+// The deepest point where a body overlaps anything solid, at the poses Bullet holds now.
+struct DeepestCallback : btCollisionWorld::ContactResultCallback {
+  explicit DeepestCallback(const btCollisionObject* self) : self(self) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     return other != self && other->hasContactResponse() &&
            ContactResultCallback::needsCollision(proxy);
   }
-  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                           const btCollisionObjectWrapper* b, int, int) override {
-    const float depth = -point.getDistance();
-    if (depth <= 0)
-      return 0;
-    // Bullet's normal points from b to a: out of the other object when the body is a.
-    const bool selfIsA = a->getCollisionObject() == self;
-    const btCollisionObject* other = selfIsA ? b->getCollisionObject() : a->getCollisionObject();
-    const btVector3 out = selfIsA ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
-    const auto* otherBody = btRigidBody::upcast(other);
-    const bool movable = otherBody && otherBody->getInvMass() > 0;
-    overlaps.push_back({other, out, depth, movable});
+  btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    depth = std::max(depth, -point.getDistance());
     return 0;
   }
 
-  struct Overlap {
-    const btCollisionObject* other;
-    btVector3 out;
-    float depth;
-    bool otherMoves;
-  };
   const btCollisionObject* self;
-  std::vector<Overlap> overlaps;
+  float depth = 0;
 };
-
-// A body may overlap what it rests on by this much; pushing it further out would only part a
-// resting contact and start it afresh.
-constexpr float kRestingOverlap = 0.01f;
 
 }  // namespace
 
+// Measured when asked, once per step, by a query of its own: the step's manifolds only hold
+// the points found before the bodies moved, and a pair that met during the step has none yet.
+// The query takes its algorithms and manifolds from Bullet's pools and gives them back before
+// the next step, leaving the step's own contacts and their order as they were.
 float PhysicsWorld::DeepestPenetration(const RigidBody& body) const {
-  return body.state_ ? body.state_->overlap : 0.0f;
-}
-
-// Measured for every moving body after every step, watched or not: Bullet's queries take and
-// give back pooled manifolds, which reorders the solver's work, so a measurement made only when
-// someone asks would make a watched run differ from an unwatched one.
-void PhysicsWorld::Impl::MeasureOverlap(BodyState& bs) {
-  bs.overlap = 0;
-  if (!bs.inBullet || bs.kinematic || bs.parts.empty())
-    return;
-  OverlapCallback query(bs.body.get());
-  world.contactTest(bs.body.get(), query);
-  for (const auto& o : query.overlaps)
-    bs.overlap = std::max(bs.overlap, o.depth);
+  BodyState* bs = body.state_;
+  if (!bs || !bs->inBullet || bs->kinematic || bs->parts.empty())
+    return 0.0f;
+  if (bs->overlapStep != impl_->steps) {
+    DeepestCallback query(bs->body.get());
+    impl_->world.contactTest(bs->body.get(), query);
+    bs->overlap = query.depth;
+    bs->overlapStep = impl_->steps;
+  }
+  return bs->overlap;
 }
 
 // The solver cannot turn a body whose rotation is frozen, so the overlap that a turn written by
@@ -72,33 +70,47 @@ void PhysicsWorld::Impl::MeasureOverlap(BodyState& bs) {
 // Returns false when there was nothing to move out of.
 bool PhysicsWorld::Impl::SettleOverlaps(BodyState& bs) {
   btRigidBody& body = *bs.body;
-  world.updateSingleAabb(&body);
-  OverlapCallback query(&body);
-  world.contactTest(&body, query);
+  // The deepest point of each thing the body is in, as its manifolds show it now.
+  overlaps.clear();
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int m = 0; m < manifolds; ++m) {
+    const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+    const bool selfIsA = manifold.getBody0() == &body;
+    if ((!selfIsA && manifold.getBody1() != &body) || !Solid(manifold))
+      continue;
+    const btCollisionObject* other = selfIsA ? manifold.getBody1() : manifold.getBody0();
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+      const btManifoldPoint& point = manifold.getContactPoint(i);
+      const float depth = DepthNow(manifold, point);
+      if (depth <= 0)
+        continue;
+      // Bullet's normal points from b to a: out of the other object when the body is a.
+      const btVector3 out = selfIsA ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+      auto same = std::find_if(overlaps.begin(), overlaps.end(),
+                               [other](const Overlap& o) { return o.other == other; });
+      if (same == overlaps.end()) {
+        const auto* otherBody = btRigidBody::upcast(other);
+        overlaps.push_back({other, out, depth, otherBody && otherBody->getInvMass() > 0});
+      } else if (depth > same->depth) {
+        same->out = out;
+        same->depth = depth;
+      }
+    }
+  }
   // What does not move is left in full; what moves is left half way, but never by a move into
   // something that does not (a bottle pressed against a wall by the other is not pushed into it).
   btVector3 fixedPush(0, 0, 0), movingPush(0, 0, 0);
-  auto deepestOfItsObject = [&query](std::size_t i) {
-    const auto& o = query.overlaps[i];
-    for (std::size_t j = 0; j < query.overlaps.size(); ++j) {
-      const auto& p = query.overlaps[j];
-      if (j != i && p.other == o.other && (p.depth > o.depth || (p.depth == o.depth && j < i)))
-        return false;
-    }
-    return true;
-  };
-  for (std::size_t i = 0; i < query.overlaps.size(); ++i) {
-    const auto& o = query.overlaps[i];
-    if (o.depth <= kRestingOverlap || !deepestOfItsObject(i))
+  for (const Overlap& o : overlaps) {
+    if (o.depth <= kRestingOverlap)
       continue;
     if (o.otherMoves)
       movingPush += o.out * ((o.depth - kRestingOverlap) * 0.5f);
     else
       fixedPush += o.out * (o.depth - kRestingOverlap);
   }
-  for (const auto& o : query.overlaps) {
+  for (const Overlap& o : overlaps) {
     const btScalar into = movingPush.dot(o.out);
-    if (!o.otherMoves && o.depth > 0 && into < 0)
+    if (!o.otherMoves && into < 0)
       movingPush -= o.out * into;
   }
   btVector3 push = fixedPush + movingPush;

@@ -119,10 +119,9 @@ void PhysicsWorld::PhysicsStep(float dt) {
     b->guard.Check(*b->body, w.world, b->component->object().name());
     w.WriteBack(*b);
   }
-  for (auto& b : w.bodies) {
+  for (auto& b : w.bodies)
     b->poseVersion = b->component->transform().version();
-    w.MeasureOverlap(*b);
-  }
+  ++w.steps;
   w.GatherReports();
   w.stepping = false;
   w.Dispatch();

@@ -38,7 +38,9 @@ struct BodyState {
   glm::vec3 lockPosition{0.0f};
   glm::quat lockRotation{1, 0, 0, 0};
   btVector3 startVelocity{0, 0, 0};
-  float overlap = 0;  // after the last step
+  // How deep it was in anything solid after step overlapStep of the world.
+  float overlap = 0;
+  uint64_t overlapStep = ~0ull;
   // Settings as last given to Bullet.
   bool applied = false;
   float mass = 0;
@@ -122,8 +124,6 @@ struct PhysicsWorld::Impl {
   // Moves a body that the physics may not turn out of what it overlaps; false if it overlapped
   // nothing.
   bool SettleOverlaps(BodyState& bs);
-  // How deep the body sinks into anything solid where the step left it.
-  void MeasureOverlap(BodyState& bs);
   void Sweep(BodyState& bs, float dt);
   void SyncObject(ColliderState& cs);
   void WriteBack(BodyState& bs);
@@ -154,6 +154,7 @@ struct PhysicsWorld::Impl {
 
   std::vector<std::unique_ptr<BodyState>> bodies;
   std::vector<std::unique_ptr<ColliderState>> colliders;
+  uint64_t steps = 0;  // taken so far
   bool placementDirty = false;
   bool orderDirty = false;
   // From the start of a step to its reports the world walks its bodies and colliders; nothing
@@ -183,6 +184,14 @@ struct PhysicsWorld::Impl {
   std::size_t reportCount = 0;
   Report& NextReport(Collider* self, Collider* other, bool trigger);
   std::vector<Handle<Component>> receivers;
+  // Scratch of SettleOverlaps: the deepest point in each thing the body is in.
+  struct Overlap {
+    const btCollisionObject* other;
+    btVector3 out;
+    float depth;
+    bool otherMoves;
+  };
+  std::vector<Overlap> overlaps;
 };
 
 }  // namespace engine

@@ -2,8 +2,9 @@
 //
 // Loading runs in passes so that nothing half-built ever escapes and references may point
 // forward:
-//   0. the raw text is checked (size, UTF-8, NUL bytes, nesting depth, duplicate keys, numbers
-//      too large for a double) before the JSON parser sees it;
+//   0. the raw text is parsed, refusing what the JSON parser alone lets through or reports
+//      poorly (size, UTF-8, NUL bytes, nesting depth, duplicate keys, numbers too large for a
+//      double);
 //   1. objects, transforms and components are created (no field is read yet);
 //   2. every component field is read, with references resolved against the whole scene;
 //   3. the --set overrides are applied;
@@ -19,17 +20,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/transform.h"
 #include "engine/platform/file_ops.h"
+#include "engine/scene/json_text.h"
 
 namespace engine {
 namespace {
 
 constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
-constexpr std::size_t kMaxDepth = 64;
 
 // A user's text inside a message: quoted and escaped, so the message stays on one line.
 std::string Quote(std::string_view s) {
@@ -51,211 +53,16 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 // ---------------------------------------------------------------------------------------------
 // Pass 0: the raw text.
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  std::size_t len;
-  uint32_t cp;
-  if (c < 0x80)
-    return 1;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size())
-    return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80)
-      return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
-  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) ||
-      cp > 0x10FFFF)
-    return 0;
-  return len;
-}
-
-// A piece of the file inside a message: at most 40 bytes, cut at a character boundary.
-std::string Shorten(std::string_view token) {
-  constexpr std::size_t kShown = 40;
-  if (token.size() <= kShown)
-    return std::string(token);
-  std::size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80)
-    --cut;
-  return std::string(token.substr(0, cut)) + "...";
-}
-
-// Finds what the JSON parser would accept silently or choke on: NUL bytes, broken UTF-8,
-// nesting that is too deep, keys given twice (the parser keeps the last one without a word) and
-// numbers too large for a double. Returns "line L column C: what" for the first, or "".
-std::string CheckText(std::string_view text) {
-  std::size_t line = 1;
-  std::size_t lineStart = 0;
-  auto at = [&](std::size_t pos, const std::string& what) {
-    return "line " + std::to_string(line) + " column " + std::to_string(pos - lineStart + 1) +
-           ": " + what;
-  };
-
-  struct Level {
-    bool object;
-    bool expectKey;
-    std::unordered_set<std::string> keys;
-  };
-  std::vector<Level> levels;
-
-  std::size_t i = 0;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF")
-    i = 3;  // a byte-order mark is allowed and skipped
-  const std::size_t n = text.size();
-  while (i < n) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 0)
-      return at(i, "NUL byte in the file");
-    if (c >= 0x80) {
-      std::size_t len = Utf8Length(text, i);
-      if (len == 0)
-        return at(i, "invalid UTF-8");
-      i += len;
-      continue;
-    }
-    switch (c) {
-      case '\n':
-        ++line;
-        lineStart = i + 1;
-        break;
-      case '{':
-      case '[':
-        if (levels.size() >= kMaxDepth)
-          return at(i, "nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        levels.push_back({c == '{', c == '{', {}});
-        break;
-      case '}':
-      case ']':
-        if (!levels.empty())
-          levels.pop_back();
-        break;
-      case ',':
-        if (!levels.empty() && levels.back().object)
-          levels.back().expectKey = true;
-        break;
-      case ':':
-        if (!levels.empty() && levels.back().object)
-          levels.back().expectKey = false;
-        break;
-      case '"': {
-        const std::size_t start = i;
-        bool escapes = false;
-        ++i;
-        while (i < n && text[i] != '"') {
-          const unsigned char s = static_cast<unsigned char>(text[i]);
-          if (s == 0)
-            return at(i, "NUL byte in the file");
-          if (s == '\n') {  // not valid inside a string; the parser says so, keep lines right
-            ++line;
-            lineStart = i + 1;
-          }
-          if (s >= 0x80) {
-            std::size_t len = Utf8Length(text, i);
-            if (len == 0)
-              return at(i, "invalid UTF-8");
-            i += len;
-            continue;
-          }
-          if (s == '\\') {
-            escapes = true;
-            if (i + 1 < n && text[i + 1] != '\n')
-              ++i;
-          }
-          ++i;
-        }
-        if (i >= n)
-          return "";  // unterminated: the parser reports it with its position
-        if (!levels.empty() && levels.back().object && levels.back().expectKey) {
-          std::string key(text.substr(start + 1, i - start - 1));
-          if (escapes) {
-            // "\u0061" and "a" are the same key.
-            Json decoded = Json::parse(text.substr(start, i - start + 1), nullptr, false);
-            if (decoded.is_string())
-              key = decoded.get<std::string>();
-          }
-          if (!levels.back().keys.insert(key).second)
-            return at(start, "duplicate key " + Quote(key));
-          levels.back().expectKey = false;
-        }
-        break;
-      }
-      default:
-        if (c == '-' || (c >= '0' && c <= '9')) {
-          const std::size_t start = i;
-          while (i < n && (std::strchr("0123456789+-.eE", text[i]) != nullptr) && text[i] != 0)
-            ++i;
-          // The parser falls back to strtod for integers past 64 bits and reads floats with it;
-          // infinity here is its overflow error, which would quote the whole number.
-          std::string token(text.substr(start, i - start));
-          if (std::isinf(std::strtod(token.c_str(), nullptr)))
-            return at(start, "number out of range: " + Shorten(token));
-          continue;
-        }
-        break;
-    }
-    ++i;
-  }
-  return "";
-}
-
-// "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..." becomes
-// "line 3 column 5: syntax error ...".
-std::string ParseErrorText(const Json::exception& e) {
-  std::string what = e.what();
-  if (auto close = what.find("] "); what.rfind("[json.exception.", 0) == 0 && close != what.npos)
-    what.erase(0, close + 2);
-  std::size_t line = 0, column = 0;
-  int used = 0;
-  if (what.rfind("parse error at line ", 0) == 0 &&
-      std::sscanf(what.c_str(), "parse error at line %zu, column %zu: %n", &line, &column, &used) ==
-          2 &&
-      used > 0) {
-    what = "line " + std::to_string(line) + " column " + std::to_string(column) + ": " +
-           what.substr(static_cast<std::size_t>(used));
-  }
-  // The parser quotes everything it read of the bad token; an unterminated string can be the
-  // rest of the file.
-  constexpr std::string_view kLastRead = "last read: '";
-  if (std::size_t from = what.find(kLastRead); from != what.npos) {
-    from += kLastRead.size();
-    std::size_t to = what.rfind("'; expected ");
-    if (to == what.npos || to < from)
-      to = what.size() - 1;
-    if (to >= from)
-      what.replace(from, to - from, Shorten(std::string_view(what).substr(from, to - from)));
-  }
-  return what;
-}
-
 Json ParseText(const std::string& text, const std::string& name) {
   if (text.size() > kMaxFileBytes)
     throw SceneError(name + ": file is larger than 4 MiB (" + std::to_string(text.size()) +
                      " bytes)");
   if (text.empty())
     throw SceneError(name + ": the file is empty");
-  if (std::string issue = CheckText(text); !issue.empty())
-    throw SceneError(name + ": " + issue);
-  try {
-    return Json::parse(text);
-  } catch (const Json::exception& e) {
-    throw SceneError(name + ": " + ParseErrorText(e));
-  }
+  Json root;
+  if (std::optional<JsonTextError> error = ParseJsonText(text, root))
+    throw SceneError(name + ": " + error->message);
+  return root;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -446,12 +253,13 @@ class SceneBuilder final : public LoadContext {
     // The same guards as the file; text that is not JSON is taken as a bare string.
     if (o.value.size() > kMaxFileBytes)
       throw Error(o.objectPath, o.typeName + "." + o.field, "--set: value too long");
-    if (std::string issue = CheckText(o.value); !issue.empty())
-      throw Error(o.objectPath, o.typeName + "." + o.field, "--set: value: " + issue);
-    Json parsed = Json::parse(o.value, nullptr, false);
-    if (parsed.is_discarded())
+    Json parsed;
+    std::optional<JsonTextError> error = ParseJsonText(o.value, parsed);
+    if (!error)
+      return parsed;
+    if (error->syntax)
       return Json(o.value);
-    return parsed;
+    throw Error(o.objectPath, o.typeName + "." + o.field, "--set: value: " + error->message);
   }
 
   // "@a/b:Type" -> ("a/b", "Type").

@@ -56,6 +56,9 @@ constexpr long kRunFrames = 300;
 constexpr std::string_view kTouchesMark = "\n#touches\n";
 // Contact slop and a bottle's half size: how far past the walls a bottle may be seen.
 constexpr float kArenaMargin = 0.5f;
+// The shipped walls' half depth: a bottle placed farther off the screen plane starts beside the
+// arena, not in it.
+constexpr float kArenaHalfDepth = 3.0f;
 
 // Taps on both halves of the screen, a press held and dragged, two fingers, and presses that
 // reach one frame together.
@@ -137,20 +140,21 @@ bool Finite(glm::vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// One bottle's frame: finite, and (with an arena to hold it) inside it if it started inside.
+// One bottle's frame: finite, and (with an arena to hold it) inside it if it started inside,
+// for as long as it is in play (a shattered bottle's hidden body touches nothing and falls).
 void CheckBottle(const char* who, const app::BottleState& b, const app::DuelSnapshot& s,
                  bool arenaShipped, std::optional<bool>& startedInside, long frame) {
   if (!b.present)
     return;
   const std::string at = std::string(who) + " at frame " + std::to_string(frame);
   Require(Finite(b.pos) && Finite(b.vel), at + ": position or speed is not a finite number");
-  if (!arenaShipped || !(s.arenaMax.x > s.arenaMin.x && s.arenaMax.y > s.arenaMin.y))
+  if (!arenaShipped || b.hp <= 0 || !(s.arenaMax.x > s.arenaMin.x && s.arenaMax.y > s.arenaMin.y))
     return;
   const bool inside =
       b.pos.x >= s.arenaMin.x - kArenaMargin && b.pos.x <= s.arenaMax.x + kArenaMargin &&
       b.pos.y >= s.arenaMin.y - kArenaMargin && b.pos.y <= s.arenaMax.y + kArenaMargin;
   if (!startedInside)
-    startedInside = inside;
+    startedInside = inside && std::abs(b.pos.z) <= kArenaHalfDepth;
   Require(!*startedInside || inside, at + ": left the arena at (" + std::to_string(b.pos.x) + ", " +
                                          std::to_string(b.pos.y) + ")");
 }

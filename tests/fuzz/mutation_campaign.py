@@ -10,14 +10,16 @@ ends in one of these:
   ran      exit 0 and a trace without trouble
   crash    a signal, a sanitizer report, or any other exit status
   nan      a bottle's position or speed is not a number in the trace
-  escape   a bottle that started inside the arena is found outside it
+  escape   a bottle that started inside the arena is found outside it while it is in play
   hang     more than --timeout seconds of CPU time (wall time would count a loaded machine)
 
 A nan or escape that the unmutated scene shows too, with the same seed and touches, is counted
 as baseline-nan or baseline-escape: a fault of the game as shipped, not of the mutation. An
 escape from a mutant that changed the arena's own walls, floor or ceiling (or the level manager
 that fits them) is arena-opened: the data no longer encloses the arena, so a bottle that leaves
-it went through a gap the mutation made.
+it went through a gap the mutation made. An escape from a mutant that gave a bottle a collider
+reaching farther from the bottle's centre than half the arena's width is bottle-oversized: such a
+bottle cannot turn inside the arena, and the walls push it out.
 
 Everything it writes goes under --out (a fresh temporary folder by default); the mutants that
 end in crash, nan, escape or hang are kept there with their command lines.
@@ -53,6 +55,9 @@ ARENA_OBJECTS = ("Arena", "LevelManager")
 # How far past the walls a bottle may be before it counts as out: contact slop and the
 # bottle's own half size.
 ARENA_MARGIN = 0.5
+# The walls' half depth in the shipped scene: a bottle placed farther off the screen plane than
+# this starts beside the arena, not in it.
+ARENA_HALF_DEPTH = 3.0
 
 
 def numeric_leaves(node, path=()):
@@ -93,6 +98,55 @@ def top_object(scene, path):
     if len(path) >= 2 and path[0] == "objects":
         return scene["objects"][path[1]].get("name")
     return None
+
+
+def vec(v, default):
+    """A 3-vector of the scene data, or `default` where the data is not one."""
+    if isinstance(v, list) and len(v) == 3 and all(isinstance(c, (int, float)) for c in v):
+        return [float(c) for c in v]
+    return default
+
+
+def bottle_reach(scene, name):
+    """How far any collider of the bottle `name`/Bottle reaches from the bottle's centre in the
+    screen plane (rotations left out: they turn the reach, they do not lengthen it)."""
+    def reach(obj, offset, scale, own_place=False):
+        pos = [0.0] * 3 if own_place else vec(obj.get("position"), [0.0] * 3)
+        own = vec(obj.get("scale"), [1.0] * 3)
+        at = [o + abs(p) * s for o, p, s in zip(offset, pos, scale)]
+        scale = [s * abs(c) for s, c in zip(scale, own)]
+        far = 0.0
+        for c in obj.get("components") or []:
+            if not isinstance(c, dict) or "Collider" not in str(c.get("type")):
+                continue
+            half = [abs(v) / 2 for v in vec(c.get("size"), [1.0] * 3)]
+            r = c.get("radius")
+            if isinstance(r, (int, float)):
+                half = [max(h, abs(r)) for h in half]
+            centre = [abs(v) for v in vec(c.get("center"), [0.0] * 3)]
+            x, y = [a + (m + h) * s for a, m, h, s in zip(at[:2], centre, half, scale)]
+            far = max(far, math.hypot(x, y))
+        for child in obj.get("children") or []:
+            if isinstance(child, dict):
+                far = max(far, reach(child, at, scale))
+        return far
+    for top in scene.get("objects") or []:
+        if isinstance(top, dict) and top.get("name") == name:
+            for child in top.get("children") or []:
+                if isinstance(child, dict) and child.get("name") == "Bottle":
+                    return reach(child, [0.0] * 3, [1.0] * 3, own_place=True)
+    return 0.0
+
+
+def oversized(scene, trace_path):
+    """True when a bottle's colliders reach farther than half the arena's width."""
+    try:
+        with open(trace_path, encoding="utf-8", errors="replace") as f:
+            arena = json.loads(f.readline())["arena"]
+        half = (arena[2] - arena[0]) / 2
+    except (OSError, ValueError, KeyError, IndexError, TypeError):
+        return False
+    return any(bottle_reach(scene, name) > half for name in ("Player", "Bot"))
 
 
 def make_mutant(rng, scene):
@@ -159,13 +213,15 @@ def judge_trace(path, fallback_arena):
                     values = list(b.get("pos") or [None]) + list(b.get("vel") or [None])
                     if any(bad_number(v) for v in values):
                         return "nan"
-                    if not has_arena:
+                    # A shattered bottle's hidden body leaves play: it touches nothing and falls.
+                    if not has_arena or b.get("hp", 1) <= 0:
                         continue
-                    x, y = b["pos"][0], b["pos"][1]
+                    x, y, z = b["pos"]
                     now_in = (arena[0] - ARENA_MARGIN <= x <= arena[2] + ARENA_MARGIN and
                               arena[1] - ARENA_MARGIN <= y <= arena[3] + ARENA_MARGIN)
                     if who not in inside:
-                        inside[who] = now_in  # placed outside by the data: not a fling
+                        # placed outside by the data: not a fling
+                        inside[who] = now_in and abs(z) <= ARENA_HALF_DEPTH
                     elif inside[who] and not now_in:
                         return "escape"
     except (OSError, ValueError, KeyError, IndexError, TypeError):
@@ -226,6 +282,8 @@ def run_one(args, scene, index):
             outcome = "baseline-" + outcome
         elif outcome == "escape" and arena_changed:
             outcome = "arena-opened"
+        elif outcome == "escape" and oversized(mutant, trace_path):
+            outcome = "bottle-oversized"
     if outcome in ("refused", "ran") and not args.keep_all:
         shutil.rmtree(work, ignore_errors=True)
     else:
@@ -265,7 +323,7 @@ def main():
     else:
         indices = range(args.first, args.first + args.mutants)
     counts = {k: 0 for k in ("refused", "ran", "crash", "nan", "escape", "hang", "baseline-nan",
-                             "baseline-escape", "arena-opened")}
+                             "baseline-escape", "arena-opened", "bottle-oversized")}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         futures = [pool.submit(run_one, args, scene, i) for i in indices]
         for done, future in enumerate(concurrent.futures.as_completed(futures), 1):

@@ -130,9 +130,14 @@ engine::Json ArenaData(std::string_view text) {
   return arena;
 }
 
+const std::string& ShippedScene() {
+  static const std::string text =
+      ReadText(std::filesystem::path(SPINDUEL_SOURCE_DIR) / "assets/scenes/duel.json");
+  return text;
+}
+
 const engine::Json& ShippedArena() {
-  static const engine::Json arena =
-      ArenaData(ReadText(std::filesystem::path(SPINDUEL_SOURCE_DIR) / "assets/scenes/duel.json"));
+  static const engine::Json arena = ArenaData(ShippedScene());
   return arena;
 }
 
@@ -227,6 +232,27 @@ void SceneRunInput(std::string_view data) {
     sceneText = data.substr(0, mark);
     touchText = data.substr(mark + kTouchesMark.size());
   }
+  // Leading "--set" lines change the scene as the command line would; with nothing after them
+  // they change the shipped scene, which keeps the fuzzer on the duel rather than the syntax.
+  std::vector<engine::FieldOverride> overrides;
+  bool arenaOverridden = false;
+  constexpr std::string_view kSet = "--set ";
+  while (sceneText.substr(0, kSet.size()) == kSet) {
+    const std::size_t end = sceneText.find('\n');
+    const std::string text(
+        sceneText.substr(kSet.size(), end == sceneText.npos ? end : end - kSet.size()));
+    sceneText = end == sceneText.npos ? std::string_view() : sceneText.substr(end + 1);
+    try {
+      overrides.push_back(engine::ParseOverride(text));
+    } catch (const engine::SceneError&) {
+      return;  // the scene loader's fuzzer checks override errors
+    }
+    const std::string& path = overrides.back().objectPath;
+    arenaOverridden =
+        arenaOverridden || path.rfind("Arena", 0) == 0 || path.rfind("LevelManager", 0) == 0;
+  }
+  if (sceneText.empty())
+    sceneText = ShippedScene();
   app::RunConfig config;
   try {
     config.touches = engine::TouchScript::Parse(touchText, "touches");
@@ -246,12 +272,11 @@ void SceneRunInput(std::string_view data) {
   app::Services services({}, 1);
   std::unique_ptr<engine::SceneRunner> runner;
   try {
-    runner = std::make_unique<engine::SceneRunner>(scenePath.string(),
-                                                   std::vector<engine::FieldOverride>{});
+    runner = std::make_unique<engine::SceneRunner>(scenePath.string(), overrides);
   } catch (const engine::SceneError&) {
     return;  // refused at load: the scene loader's fuzzer checks how
   }
-  const bool arenaShipped = ArenaData(sceneText) == ShippedArena();
+  const bool arenaShipped = !arenaOverridden && ArenaData(sceneText) == ShippedArena();
   std::optional<bool> playerInside, botInside;
   config.frames = kRunFrames;
   config.autoplay = true;

@@ -114,10 +114,19 @@ void TypeInfo::CopyFields(const Component& from, Component& to, const RemapFn& r
 
 ComponentType::CallResult TypeInfo::Call(Component& target, std::string_view method,
                                          const std::any* argument) const {
-  const MethodInfo* m = FindMethod(method);
-  if (!m)
-    return CallResult::NoSuchMethod;
-  return m->invoke(target, argument) ? CallResult::Called : CallResult::ArgumentDoesNotFit;
+  for (const CallEntry& entry : calls_) {
+    if (entry.name == method) {
+      return entry.method->invoke(target, argument) ? CallResult::Called
+                                                    : CallResult::ArgumentDoesNotFit;
+    }
+  }
+  return CallResult::NoSuchMethod;
+}
+
+void TypeInfo::IndexMethods() {
+  calls_.clear();
+  for (const auto& [name, method] : methods_)
+    calls_.push_back({name, &method});
 }
 
 std::string ReferenceTo(const SceneObject& object) {

@@ -305,6 +305,11 @@ struct StringHash {
 
 class TypeInfo : public ComponentType {
  public:
+  TypeInfo() = default;
+  // The call list points into methods_.
+  TypeInfo(const TypeInfo&) = delete;
+  TypeInfo& operator=(const TypeInfo&) = delete;
+
   const std::string& name() const override { return name_; }
   const std::vector<FieldInfo>& fields() const { return fields_; }
   const FieldInfo* FindField(std::string_view name) const;
@@ -340,6 +345,14 @@ class TypeInfo : public ComponentType {
   std::function<bool(const Component&)> isInstance_;
   std::vector<FieldInfo> fields_;
   std::unordered_map<std::string, MethodInfo, StringHash, std::equal_to<>> methods_;
+  // Messages go out by name every frame, and a type has a handful of methods: a flat list
+  // compared front to back is quicker than hashing the name.
+  struct CallEntry {
+    std::string_view name;  // the key in methods_, whose nodes stay put
+    const MethodInfo* method;
+  };
+  std::vector<CallEntry> calls_;
+  void IndexMethods();
   std::vector<Check> checks_;
 };
 
@@ -393,6 +406,7 @@ class TypeBuilder {
       info_.fields_.push_back(f);
     for (const auto& [name, m] : base->methods())
       info_.methods_.emplace(name, m);
+    info_.IndexMethods();
     for (const TypeInfo::Check& c : base->checks())
       info_.checks_.push_back(c);
     return *this;
@@ -563,6 +577,7 @@ class TypeBuilder {
       return true;
     };
     info_.methods_.insert_or_assign(std::move(name), std::move(m));
+    info_.IndexMethods();
     return *this;
   }
 
@@ -602,6 +617,7 @@ class TypeBuilder {
       return false;
     };
     info_.methods_.insert_or_assign(std::move(name), std::move(m));
+    info_.IndexMethods();
     return *this;
   }
 

@@ -25,6 +25,8 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
+  if (!Wants(level))
+    return;
   std::string line;
   line.reserve(tag.size() + 2 + text.size());
   line.append(tag).append(": ").append(text);
@@ -36,6 +38,10 @@ void Log::SetPrintLevel(LogLevel level) {
 }
 LogLevel Log::PrintLevel() {
   return g_printLevel;
+}
+
+bool Log::Wants(LogLevel level) {
+  return level >= g_printLevel || !Captures().empty();
 }
 
 const char* Log::LevelName(LogLevel level) {

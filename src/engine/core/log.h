@@ -42,6 +42,9 @@ class Log {
   // Lines below this level are not printed (they still reach captures).
   static void SetPrintLevel(LogLevel level);
   static LogLevel PrintLevel();
+  // Whether a line of this level would be printed or captured: lets a caller skip building a
+  // costly line that nobody reads.
+  static bool Wants(LogLevel level);
 
   static const char* LevelName(LogLevel level);
 };

@@ -108,7 +108,8 @@ bool Analytics::Send(AnalyticsReport report) {
   report.time = UtcNow();
   report.session = SessionId();
   report.version = version_;
-  Log::Debug("analytics", ToJsonLine(report));
+  if (Log::Wants(LogLevel::Debug))
+    Log::Debug("analytics", ToJsonLine(report));
   if (sent_.size() >= kKeptReports) {
     // Drop the older half at once, so the copying is paid once per many reports.
     const std::size_t dropped = sent_.size() / 2;

@@ -59,8 +59,9 @@ class Analytics {
   bool LevelFinished(bool completed, int score, std::string_view level);
 
   // The reports sent through this instance, the last kKeptReports of them: a game played for
-  // hours without a reader must not grow its memory with every duel.
-  static constexpr std::size_t kKeptReports = 256;
+  // hours without a reader must not grow its memory with every duel. The trace takes them every
+  // frame, so a few dozen are plenty, and the memory they hold levels off within as many duels.
+  static constexpr std::size_t kKeptReports = 64;
   const std::vector<AnalyticsReport>& Sent() const { return sent_; }
   // The reports sent since the last Take() (of those still kept), for the per-frame trace.
   std::vector<AnalyticsReport> Take();

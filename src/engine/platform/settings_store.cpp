@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -214,6 +218,59 @@ class SettingsReader {
 
 }  // namespace
 
+// One write at a time, handed over under a lock; the thread sleeps between them.
+class SettingsStore::Writer {
+ public:
+  explicit Writer(SettingsStore& store) : store_(store), thread_([this] { Run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  // The values are copied, not turned into text, so that the caller's frame pays the least.
+  void Start(Values values) {
+    {
+      std::lock_guard lock(mutex_);
+      values_ = std::move(values);
+      result_.reset();
+    }
+    wake_.notify_all();
+  }
+  WriteResult Wait() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return result_.has_value(); });
+    return *result_;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || values_.has_value(); });
+      if (!values_)
+        return;
+      const Values values = std::move(*values_);
+      values_.reset();
+      lock.unlock();
+      const WriteResult result = store_.WriteFile(TextOf(values));
+      lock.lock();
+      result_ = result;
+      wake_.notify_all();
+    }
+  }
+
+  SettingsStore& store_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<Values> values_;
+  std::optional<WriteResult> result_;
+  bool stop_ = false;
+  std::thread thread_;  // last, so that it starts once the rest is set up
+};
+
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::SettingsStore(std::string path, FileOps& ops, bool lockForRun)
@@ -223,6 +280,7 @@ SettingsStore::SettingsStore(std::string path, FileOps& ops, bool lockForRun)
   if (lockForRun)
     Lock();
   Load();
+  writer_ = std::make_unique<Writer>(*this);
 }
 
 std::string SettingsStore::DefaultPath() {
@@ -302,9 +360,9 @@ void SettingsStore::Load() {
   SetAside(reader.error.empty() ? "it has invalid keys" : reader.error);
 }
 
-std::string SettingsStore::Text() const {
+std::string SettingsStore::TextOf(const Values& values) {
   Json object = Json::object();
-  for (const auto& [key, value] : values_)
+  for (const auto& [key, value] : values)
     object[key] = value;
   return object.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
@@ -420,13 +478,15 @@ void SettingsStore::FlushInBackground() {
   }
   // A change made while the worker writes makes the store dirty again.
   dirty_ = false;
-  pending_ = std::async(std::launch::async, [this, text = Text()] { return WriteFile(text); });
+  pending_ = true;
+  writer_->Start(values_);
 }
 
 bool SettingsStore::WaitForFlush() {
-  if (!pending_.valid())
+  if (!pending_)
     return true;
-  const WriteResult result = pending_.get();
+  pending_ = false;
+  const WriteResult result = writer_->Wait();
   if (result.err != 0)
     dirty_ = true;
   return Report(result);
@@ -517,6 +577,7 @@ void SettingsStore::RemoveStaleTemps() {
 
 SettingsStore::~SettingsStore() {
   WaitForFlush();
+  writer_.reset();
   if (lockFd_ >= 0)
     ::close(lockFd_);
 }

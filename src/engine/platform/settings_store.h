@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -88,7 +88,9 @@ class SettingsStore {
  private:
   void Load();
   bool SetAside(const std::string& reason);
-  std::string Text() const;
+  using Values = std::map<std::string, int32_t, std::less<>>;
+  std::string Text() const { return TextOf(values_); }
+  static std::string TextOf(const Values& values);
   // Writes `text` to a new temporary file beside the settings file, synced and closed; on error
   // returns it with the step that failed, having removed the file.
   int WriteTemp(const std::string& text, std::string& temp, FileOps::Step& failed);
@@ -107,14 +109,18 @@ class SettingsStore {
 
   std::string path_;
   FileOps* ops_ = nullptr;
-  std::map<std::string, int32_t, std::less<>> values_;
+  Values values_;
   std::string corruptCopy_;
   bool dirty_ = false;
   // A broken file that could not be moved aside is never written over.
   bool blocked_ = false;
   unsigned flushCount_ = 0;
   int lockFd_ = -1;
-  std::future<WriteResult> pending_;
+  // The thread of FlushInBackground(), started with a store that has a file, so that a won
+  // duel's frame only hands it the text.
+  class Writer;
+  std::unique_ptr<Writer> writer_;
+  bool pending_ = false;
 };
 
 }  // namespace engine

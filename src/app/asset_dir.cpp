@@ -1,7 +1,5 @@
 #include "app/asset_dir.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -60,15 +58,17 @@ std::string FindAssetDir(const AssetSearch& s) {
       "); install the game, or set SPINDUEL_ASSETS to its asset folder");
 }
 
+std::string ExecutableDir() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
 std::string AssetDir() {
   AssetSearch search;
   if (const char* assets = std::getenv("SPINDUEL_ASSETS"))
     search.overrideDir = assets;
-  // SDL finds the running program's folder on every platform it supports, before SDL_Init.
-  if (char* base = SDL_GetBasePath()) {
-    search.executableDir = base;
-    SDL_free(base);
-  }
+  search.executableDir = ExecutableDir();
   search.installed = SPINDUEL_INSTALLED_ASSETS;
   search.buildDir = SPINDUEL_BUILD_BIN_DIR;
   search.sourceAssets = SPINDUEL_SOURCE_ASSETS;

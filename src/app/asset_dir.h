@@ -23,6 +23,9 @@ struct AssetSearch {
 // The first folder of `search` that holds scenes/duel.json; throws AssetError otherwise.
 std::string FindAssetDir(const AssetSearch& search);
 
+// The folder of the running program's file, links resolved; "" when the system cannot say.
+std::string ExecutableDir();
+
 // The folder of the bundled scene and shaders for this program: $SPINDUEL_ASSETS, else the
 // installed files beside the program, else (run from its build tree) the source tree's.
 std::string AssetDir();

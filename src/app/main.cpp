@@ -5,7 +5,7 @@
 #include "app/asset_dir.h"
 #include "app/headless.h"
 #include "app/options.h"
-#include "app/window_mode.h"
+#include "app/window_loader.h"
 
 int main(int argc, char** argv) {
   app::Options options;
@@ -32,5 +32,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return options.headless ? app::RunHeadless(options) : app::RunWindow(options);
+  return options.headless ? app::RunHeadless(options) : app::RunWindowPart(options);
 }

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -40,6 +43,29 @@ void QuietLibraries() {
   }
 }
 
+class OpenAlOutput final : public AudioOutput {
+ public:
+  OpenAlOutput(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+  ~OpenAlOutput() override;
+  unsigned AddBuffer(const PcmSound& sound) override;
+  void Play(unsigned buffer, float gain, float pitch, float pan) override;
+  void StopAll() override;
+  void SetMasterGain(float gain) override;
+  double Clock() const override;
+  int voices() const override { return static_cast<int>(sources_.size()); }
+  int busyVoices() const override;
+
+ private:
+  friend class AudioOutput;
+  ALCdevice* device_;
+  ALCcontext* context_;
+  std::vector<unsigned> sources_;
+  std::vector<uint64_t> startedAt_;  // play serial of each voice's current sound
+  uint64_t serial_ = 0;
+  std::vector<unsigned> buffers_;
+  void* clockFn_ = nullptr;
+};
+
 }  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(int voices, std::string& error) {
@@ -57,7 +83,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int voices, std::string& error) {
     alcCloseDevice(device);
     return nullptr;
   }
-  std::unique_ptr<AudioOutput> out(new AudioOutput(device, context));
+  auto out = std::make_unique<OpenAlOutput>(device, context);
   // Sounds are placed by pan alone: no fading with distance.
   alDistanceModel(AL_NONE);
   alListener3f(AL_POSITION, 0, 0, 0);
@@ -78,10 +104,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(int voices, std::string& error) {
   return out;
 }
 
-AudioOutput::AudioOutput(ALCdevice* device, ALCcontext* context)
-    : device_(device), context_(context) {}
-
-AudioOutput::~AudioOutput() {
+OpenAlOutput::~OpenAlOutput() {
   if (!sources_.empty()) {
     StopAll();
     alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
@@ -93,7 +116,7 @@ AudioOutput::~AudioOutput() {
   alcCloseDevice(device_);
 }
 
-unsigned AudioOutput::AddBuffer(const PcmSound& sound) {
+unsigned OpenAlOutput::AddBuffer(const PcmSound& sound) {
   ALuint buffer = 0;
   alGetError();
   alGenBuffers(1, &buffer);
@@ -110,7 +133,7 @@ unsigned AudioOutput::AddBuffer(const PcmSound& sound) {
   return buffer;
 }
 
-void AudioOutput::Play(unsigned buffer, float gain, float pitch, float pan) {
+void OpenAlOutput::Play(unsigned buffer, float gain, float pitch, float pan) {
   std::size_t voice = 0;
   for (std::size_t i = 0; i < sources_.size(); ++i) {
     ALint state = AL_STOPPED;
@@ -134,16 +157,16 @@ void AudioOutput::Play(unsigned buffer, float gain, float pitch, float pan) {
   startedAt_[voice] = ++serial_;
 }
 
-void AudioOutput::StopAll() {
+void OpenAlOutput::StopAll() {
   for (unsigned s : sources_)
     alSourceStop(s);
 }
 
-void AudioOutput::SetMasterGain(float gain) {
+void OpenAlOutput::SetMasterGain(float gain) {
   alListenerf(AL_GAIN, std::max(gain, 0.0f));
 }
 
-double AudioOutput::Clock() const {
+double OpenAlOutput::Clock() const {
   if (!clockFn_)
     return -1;
   ALCint64SOFT nanoseconds = 0;
@@ -152,7 +175,7 @@ double AudioOutput::Clock() const {
   return static_cast<double>(nanoseconds) * 1e-9;
 }
 
-int AudioOutput::busyVoices() const {
+int OpenAlOutput::busyVoices() const {
   int busy = 0;
   for (unsigned s : sources_) {
     ALint state = AL_STOPPED;

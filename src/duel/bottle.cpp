@@ -149,6 +149,9 @@ void Bottle::Shatter() {
     piece->useGravity = true;
     piece->SetVelocity(velocity);
   }
+  // The hidden body has no collider left, so nothing would stop it: left to fly on, the bottle
+  // that everything still follows (its state, the trace) would leave through the walls.
+  rigidbody->isKinematic = true;
 }
 
 void Bottle::ExecuteDelayed(float delay, std::function<void()> action) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <glm/glm.hpp>
 
+#include "app/duel_state.h"
 #include "app/pointer_tracker.h"
 #include "duel_support.h"
 #include "engine/core/scene.h"
@@ -127,7 +128,6 @@ TEST(DeathAndHits, TheHiddenBodyTouchesNothingAndSparksClearAway) {
   EXPECT_FALSE(duel.scene().Find("Player/Bottle/Model/Body")->activeInHierarchy());
   duel.Seconds(0.5f);
   EXPECT_EQ(world->DeepestPenetration(body), 0.0f);
-  EXPECT_LT(body.position().y, 0.0f) << "nothing holds the hidden body up any more";
 
   const auto sparks = [&duel] {
     int n = 0;
@@ -141,6 +141,35 @@ TEST(DeathAndHits, TheHiddenBodyTouchesNothingAndSparksClearAway) {
   EXPECT_EQ(sparks(), 3);
   duel.Seconds(1.0f);
   EXPECT_EQ(sparks(), 0);
+}
+
+// A bottle that breaks in flight towards the lower-left corner: its hidden body, with no
+// collider left to stop it, stays where the bottle broke instead of flying on out through the
+// floor and the wall, and the pieces that fly on into the corner stay inside.
+TEST(DeathAndHits, ABottleBrokenInFlightStaysInTheArena) {
+  Duel duel(NoBotShots());
+  duel.Start();
+  PlayerController& player = duel.player();
+  duel.Place(player, {-4.2f, 3.0f, 0}, 30.0f, {-6, -8, 0});
+  duel.Frames(1);
+  const glm::vec3 broke = duel.body(player).position();
+  player.ApplyDamage(player.maxHitPoints);
+  const app::DuelSnapshot arena = app::SnapshotDuel(duel.scene());
+  ASSERT_LT(arena.arenaMin.x, arena.arenaMax.x);
+  const auto inside = [&arena](glm::vec3 p) {
+    return p.x > arena.arenaMin.x && p.x < arena.arenaMax.x && p.y > arena.arenaMin.y &&
+           p.y < arena.arenaMax.y;
+  };
+  const engine::SceneObject* broken = duel.scene().Find("Player/Broken");
+  ASSERT_NE(broken, nullptr);
+  for (int frame = 0; frame < 90; ++frame) {
+    duel.Frames(1);
+    // Where the game's state (and the trace) says the player's bottle is.
+    const glm::vec3 at = app::SnapshotDuel(duel.scene()).player.pos;
+    ASSERT_LT(glm::distance(at, broke), 0.01f) << "frame " << frame;
+    for (const engine::Transform* piece : broken->transform().children())
+      ASSERT_TRUE(inside(piece->position())) << piece->object().name() << ", frame " << frame;
+  }
 }
 
 // The camera's states on the real scene: the break shake rocks the roll by a few degrees at most,

@@ -110,9 +110,12 @@ const char* UsageText() {
          "  --window WxH          exact window size (default: 540x960, smaller to fit the "
          "display)\n"
          "  --screenshot FILE     window mode: write the frame to PNG after --frames N, exit\n"
+         "  --msaa N              window mode: samples per pixel, 0 or 1 for none (default 4,\n"
+         "                        2 on a software renderer; at most 16)\n"
          "  --headless            run without a window on a virtual clock\n"
          "  --scene FILE          scene file (default: the bundled duel)\n"
-         "  --seed N              seed of the random generator (default 1; a window from the clock)\n"
+         "  --seed N              seed of the random generator (default 1; a window from the "
+         "clock)\n"
          "  --frames N            run N frames (at most 10000000)\n"
          "  --seconds S           run S seconds of game time (at most 86400)\n"
          "  --until-finished      stop once the finish panel shows (cap: --frames/--seconds,\n"
@@ -195,6 +198,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--window") {
       ParseSize(a, value(), o.windowWidth, o.windowHeight);
       o.windowGiven = true;
+    } else if (a == "--msaa") {
+      o.msaa = static_cast<int>(ParseCount(a, value(), 16));
     } else if (a == "--settings") {
       o.settings = path();
     } else if (a == "--analytics") {
@@ -228,6 +233,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   // Options that would be ignored are mistakes, not silent successes.
   if (o.headless && o.windowGiven)
     throw UsageError("--window: only for window mode (headless uses --screen WxH)");
+  if (o.headless && o.msaa)
+    throw UsageError("--msaa: only for window mode, not with --headless");
   if (o.headless && !o.screenshot.empty())
     throw UsageError("--screenshot: only for window mode, not with --headless");
   if (!o.screenshot.empty() && o.frames && *o.frames == 0)

@@ -33,6 +33,8 @@ struct Options {
   int windowWidth = 540;  // without --window, the largest fit up to this on the display
   int windowHeight = 960;
   bool windowGiven = false;
+  // Samples per pixel of the window's drawing; unset: the renderer's choice for the driver.
+  std::optional<int> msaa;
   std::string settings;
   std::string analytics;
   std::vector<engine::FieldOverride> overrides;

@@ -59,7 +59,8 @@ class Display {
                                                    glm::ivec2(o.windowWidth, o.windowHeight));
       const engine::RgbaImage icon = engine::DecodePng(kWindowIconPng, kWindowIconPngSize);
       display->window_->SetIcon(icon.rgba.data(), icon.width, icon.height);
-      display->renderer_ = std::make_unique<engine::Renderer>(AssetDir(), GameFont());
+      display->renderer_ = std::make_unique<engine::Renderer>(
+          AssetDir(), GameFont(), o.msaa.value_or(engine::Renderer::kDriverSamples));
     } catch (const engine::FontError& e) {
       std::fprintf(stderr, "spinduel: %s (install fonts-comfortaa or fonts-dejavu-core)\n",
                    e.what());

@@ -64,6 +64,10 @@ void Duel::Frames(int count) {
     runner_->Frame(1.0f / 60.0f);
 }
 
+void Duel::Frame(float seconds) {
+  runner_->Frame(seconds);
+}
+
 void Duel::Steps(int count) {
   for (int i = 0; i < count; ++i)
     runner_->Frame(engine::Time::FixedDeltaTime());

@@ -38,6 +38,8 @@ class Duel {
   engine::RigidBody& body(const Bottle& bottle) const { return *bottle.rigidbody; }
 
   void Frames(int count);
+  // One frame of `seconds` (a display at another rate, or a slow frame).
+  void Frame(float seconds);
   // Frames one physics step long each, to stop right after a chosen step.
   void Steps(int count);
   // Runs frames until `seconds` more of game time have passed.

@@ -177,12 +177,20 @@ void Scene::EndFrame() {
       systems_[i]->PhysicsStep(fixed);
     Time::s_inPhysicsStep = false;
     physicsAccumulator_ -= fixed;
+    ++physicsSteps_;
   }
 
   Walk([](Component& c) { c.OnFrame(); });
   ResumeSequences();
   Walk([](Component& c) { c.OnAfterFrame(); });
   ProcessDestroys();
+}
+
+float Scene::PhysicsStepFraction() const {
+  const float fixed = Time::FixedDeltaTime();
+  if (!(fixed > 0))
+    return 0;
+  return std::clamp(static_cast<float>(physicsAccumulator_ / fixed), 0.0f, 1.0f);
 }
 
 // --- timed sequences ---

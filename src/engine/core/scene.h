@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,6 +89,10 @@ class Scene {
   // the frame's time is known (frame step 2).
   void BeginFrame(float realDeltaSeconds);
   void EndFrame();
+  // Fixed physics steps run since the scene was made, and how far (0 to 1) the frame's time has
+  // run into the next one: a drawing can carry bodies on by that much between steps.
+  int64_t PhysicsSteps() const { return physicsSteps_; }
+  float PhysicsStepFraction() const;
 
   // Reload of the active scene, carried out by the runtime after the frame.
   void RequestReload() { reloadRequested_ = true; }
@@ -160,6 +165,7 @@ class Scene {
   std::vector<std::unique_ptr<SceneSystem>> systems_;
   std::unordered_map<std::type_index, std::size_t> systemIndex_;
   double physicsAccumulator_ = 0;
+  int64_t physicsSteps_ = 0;
   bool awake_ = false;
   bool suppressHooks_ = false;  // while Instantiate copies fields
   bool resuming_ = false;       // inside ResumeSequences

@@ -117,13 +117,17 @@ void Animator::SetTrigger(const std::string& trigger) {
                "\"");
 }
 
+const std::string& Animator::currentState() const {
+  return currentName_;
+}
+
 void Animator::OnStart() {
-  if (!defaultState.empty() && current_.empty())
+  if (!defaultState.empty() && currentName_.empty())
     Play(defaultState);
 }
 
 void Animator::OnFrame() {
-  const AnimatorState* state = Find(current_);
+  const AnimatorState* state = Current();
   if (!state)
     return;
   time_ += Time::DeltaTime() * speed;
@@ -132,9 +136,9 @@ void Animator::OnFrame() {
   } else if (time_ >= state->length) {
     // Land exactly on the last pose, then hand over to the resting state.
     Apply(*state, state->length);
-    current_.clear();
-    time_ = 0;
-    if (!defaultState.empty() && defaultState != state->name)
+    const bool rest = defaultState.empty() || defaultState == state->name;
+    Stop();
+    if (!rest)
       Play(defaultState);
     return;
   }
@@ -151,17 +155,47 @@ const AnimatorState* Animator::Find(std::string_view name) const {
   return nullptr;
 }
 
+const AnimatorState* Animator::Current() {
+  if (currentName_.empty())
+    return nullptr;
+  if (current_ < states.size() && states[current_].name == currentName_)
+    return &states[current_];
+  // The list was edited while the state played: find it again by name.
+  const AnimatorState* state = Find(currentName_);
+  if (state)
+    current_ = static_cast<std::size_t>(state - states.data());
+  else
+    Stop();
+  return state;
+}
+
 void Animator::Start(const AnimatorState& state) {
-  if (current_.empty()) {
+  if (currentName_.empty()) {
     for (std::size_t i = 0; i < rest_.size(); ++i)
       rest_[i] = Read(static_cast<AnimatedProperty>(i));
   }
-  current_ = state.name;
+  current_ = static_cast<std::size_t>(&state - states.data());
+  currentName_ = state.name;
   time_ = 0;
   Apply(state, 0);
 }
 
-float Animator::Read(AnimatedProperty property) const {
+void Animator::Stop() {
+  currentName_.clear();
+  current_ = 0;
+  time_ = 0;
+}
+
+Camera* Animator::FieldOfViewCamera() {
+  Camera* camera = camera_.Get();
+  if (!camera) {
+    camera = object().GetComponent<Camera>();
+    camera_ = camera;
+  }
+  return camera;
+}
+
+float Animator::Read(AnimatedProperty property) {
   const Transform& t = transform();
   const auto i = static_cast<int>(property);
   switch (property) {
@@ -178,7 +212,7 @@ float Animator::Read(AnimatedProperty property) const {
     case AnimatedProperty::ScaleZ:
       return t.localScale()[i - static_cast<int>(AnimatedProperty::ScaleX)];
     case AnimatedProperty::FieldOfView: {
-      const Camera* camera = object().GetComponent<Camera>();
+      const Camera* camera = FieldOfViewCamera();
       return camera ? camera->fieldOfView : 0.0f;
     }
   }
@@ -216,7 +250,7 @@ void Animator::Apply(const AnimatorState& state, float time) {
         scaled = true;
         break;
       case AnimatedProperty::FieldOfView:
-        if (Camera* camera = object().GetComponent<Camera>())
+        if (Camera* camera = FieldOfViewCamera())
           camera->fieldOfView = v;
         break;
     }

@@ -8,10 +8,12 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/scene/registry.h"
 
 namespace engine {
 
+class Camera;
 class Registry;
 
 // One animated property of the animator's object: "localPosition.x", "localEulerAngles.z",
@@ -66,7 +68,7 @@ class Animator : public Component {
   void SetTrigger(const std::string& trigger);
 
   // The state playing now ("" when none) and how far into it.
-  const std::string& currentState() const { return current_; }
+  const std::string& currentState() const;
   float stateTime() const { return time_; }
 
   void OnStart() override;
@@ -74,12 +76,21 @@ class Animator : public Component {
 
  private:
   const AnimatorState* Find(std::string_view name) const;
+  // The state playing, by its place in `states` (null when none, or when the list changed so
+  // that the place no longer holds it).
+  const AnimatorState* Current();
   void Start(const AnimatorState& state);
+  void Stop();
   void Apply(const AnimatorState& state, float time);
+  // The camera a field-of-view track drives, found once.
+  Camera* FieldOfViewCamera();
 
-  float Read(AnimatedProperty property) const;
+  float Read(AnimatedProperty property);
 
-  std::string current_;
+  // The playing state's place in `states` and its name, which must still match there.
+  std::size_t current_ = 0;
+  std::string currentName_;
+  Handle<Camera> camera_;
   float time_ = 0;
   // Each property's value when a state last started with none playing: the base of relative
   // tracks, kept while one state takes over from another.

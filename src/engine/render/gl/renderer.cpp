@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/ui_painter.h"
@@ -74,9 +76,36 @@ bool RippleMovesPixels(float amount, int height) {
          std::fabs(amount) * 0.5f * static_cast<float>(height) / 960.0f >= 0.5f;
 }
 
+// A software rasteriser shades and resolves every sample on the CPU; see bench/render_bench.cpp.
+constexpr int kSoftwareSamples = 2;
+
 }  // namespace
 
+Renderer::MeshUniforms::MeshUniforms(ShaderProgram& p)
+    : viewProj(p.Find("uViewProj")),
+      cameraPos(p.Find("uCameraPos")),
+      lightDir(p.Find("uLightDir")),
+      lightColor(p.Find("uLightColor")),
+      ambient(p.Find("uAmbient")),
+      model(p.Find("uModel")),
+      normalMatrix(p.Find("uNormalMatrix")),
+      color(p.Find("uColor")),
+      shading(p.Find("uShading")),
+      surfaceY(p.Find("uSurfaceY")) {}
+
+bool Renderer::SoftwareDriver() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (renderer.find(soft) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
 Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int samples) {
+  if (samples == kDriverSamples)
+    samples = SoftwareDriver() ? kSoftwareSamples : 4;
   if (samples > 1) {
     int most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
@@ -94,6 +123,15 @@ Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int
   particle_ = std::make_unique<ShaderProgram>(dir, "particle.vert", "particle.frag");
   sky_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "sky.frag");
   liquid_ = std::make_unique<GpuMesh>(MeshBuilder::LiquidVolume());
+  meshUniforms_ = std::make_unique<MeshUniforms>(*mesh_);
+  liquidUniforms_ = std::make_unique<MeshUniforms>(*liquidShader_);
+  particleViewProj_ = particle_->Find("uViewProj");
+  skyColor_ = sky_->Find("uSky");
+  rippleImage_ = ripple_->Find("uImage");
+  rippleResolution_ = ripple_->Find("uResolution");
+  rippleAmount_ = ripple_->Find("_Amount");
+  rippleCenterX_ = ripple_->Find("_CenterX");
+  rippleCenterY_ = ripple_->Find("_CenterY");
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -170,7 +208,7 @@ void Renderer::DrawSprites(const glm::mat4& viewProj) {
   if (particleVerts_.empty())
     return;
   particle_->Use();
-  particle_->Set("uViewProj", viewProj);
+  particle_->Set(particleViewProj_, viewProj);
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(float)),
@@ -219,46 +257,58 @@ bool Renderer::EnsureMultisample(glm::ivec2 size) {
 void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   if (size.x <= 0 || size.y <= 0)
     return;  // minimised
-  const Camera* camera = Camera::Main(scene);
-  const View view = MakeView(camera, size);
-
-  struct Item {
-    const Transform* transform;
-    const Material* material;
-    MeshKind mesh;
-    float depth;
-  };
-  std::vector<Item> opaque, glass;
-  std::vector<const LiquidDisplay*> liquids;
-  std::vector<const ParticleSystem*> particles;
-  std::vector<const BlobShadow*> shadows;
+  opaque_.clear();
+  glass_.clear();
+  liquids_.clear();
+  particles_.clear();
+  shadows_.clear();
+  bodies_.clear();
+  passes_.clear();
+  // One walk finds the camera (as Camera::Main would: the one tagged "MainCamera", else the
+  // first) and everything drawn; depths wait until the camera is known.
+  const Camera* camera = nullptr;
+  const Camera* firstCamera = nullptr;
   const Light* light = nullptr;
   for (Component* c : scene.AllComponents()) {
     if (!c->isActiveAndEnabled())
       continue;
     if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
       const Material* mat = mr->material.Get();
-      if (!mat)
-        continue;
-      const float depth = glm::dot(mr->transform().position() - view.position, view.forward);
-      (mat->IsTransparent() ? glass : opaque).push_back({&mr->transform(), mat, mr->mesh, depth});
+      if (mat)
+        (mat->IsTransparent() ? glass_ : opaque_).push_back({&mr->transform(), mat, mr->mesh, 0});
+    } else if (auto* body = dynamic_cast<RigidBody*>(c)) {
+      if (body->IsInWorld())
+        bodies_.push_back(body);
     } else if (auto* ld = dynamic_cast<LiquidDisplay*>(c)) {
-      liquids.push_back(ld);
+      liquids_.push_back(ld);
     } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
       const Canvas* canvas = Canvas::RootOf(ps->object());
       const bool onScreen = canvas && canvas->renderMode == Canvas::RenderMode::ScreenSpace;
       if (!ps->particles().empty() && !onScreen)  // screen ones are drawn with their canvas
-        particles.push_back(ps);
+        particles_.push_back(ps);
     } else if (auto* bs = dynamic_cast<BlobShadow*>(c)) {
-      shadows.push_back(bs);
+      shadows_.push_back(bs);
     } else if (auto* l = dynamic_cast<Light*>(c); l && !light) {
       light = l;
+    } else if (auto* cam = dynamic_cast<Camera*>(c); cam && !camera) {
+      if (cam->object().CompareTag("MainCamera"))
+        camera = cam;
+      else if (!firstCamera)
+        firstCamera = cam;
     }
+  }
+  if (!camera)
+    camera = firstCamera;
+  const View view = MakeView(camera, size);
+  poses_.Update(scene, bodies_);
+  for (std::vector<Item>* items : {&opaque_, &glass_}) {
+    for (Item& it : *items)
+      it.depth = glm::dot(it.transform->position() - view.position, view.forward);
   }
 
   // Passes that would move a pixel; without any the scene goes straight to the window, which
   // saves a full-screen copy per frame.
-  std::vector<const Material*> passes;
+  std::vector<const Material*>& passes = passes_;
   if (camera) {
     for (const auto& c : camera->object().components()) {
       auto* pass = dynamic_cast<const PostProcessPass*>(c.get());
@@ -285,7 +335,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   glDisable(GL_BLEND);
   glBindVertexArray(emptyVao_);
   sky_->Use();
-  sky_->Set("uSky", glm::vec3(view.background));
+  sky_->Set(skyColor_, glm::vec3(view.background));
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -303,27 +353,28 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     lightColor = light->color * light->intensity;
     ambient = light->ambient;
   }
-  for (ShaderProgram* program : {liquidShader_.get(), mesh_.get()}) {
+  for (auto [program, u] : {std::pair(liquidShader_.get(), liquidUniforms_.get()),
+                            std::pair(mesh_.get(), meshUniforms_.get())}) {
     program->Use();
-    program->Set("uViewProj", view.viewProj);
-    program->Set("uCameraPos", view.position);
-    program->Set("uLightDir", toLight);
-    program->Set("uLightColor", lightColor);
-    program->Set("uAmbient", ambient);
+    program->Set(u->viewProj, view.viewProj);
+    program->Set(u->cameraPos, view.position);
+    program->Set(u->lightDir, toLight);
+    program->Set(u->lightColor, lightColor);
+    program->Set(u->ambient, ambient);
   }
-  auto drawItem = [](ShaderProgram& program, const glm::mat4& model, const glm::vec4& color,
-                     int shading, const GpuMesh& mesh) {
-    program.Set("uModel", model);
-    program.Set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(model))));
-    program.Set("uColor", color);
-    program.Set("uShading", shading);
+  auto drawItem = [](const ShaderProgram& program, const MeshUniforms& u, const glm::mat4& model,
+                     const glm::vec4& color, int shading, const GpuMesh& mesh) {
+    program.Set(u.model, model);
+    program.Set(u.normalMatrix, glm::transpose(glm::inverse(glm::mat3(model))));
+    program.Set(u.color, color);
+    program.Set(u.shading, shading);
     mesh.Draw();
   };
   // Nearest first, so the depth test skips what is hidden before it is shaded.
-  std::sort(opaque.begin(), opaque.end(),
+  std::sort(opaque_.begin(), opaque_.end(),
             [](const Item& a, const Item& b) { return a.depth < b.depth; });
-  for (const Item& it : opaque)
-    drawItem(*mesh_, it.transform->WorldMatrix(), it.material->color,
+  for (const Item& it : opaque_)
+    drawItem(*mesh_, *meshUniforms_, poses_.WorldMatrix(*it.transform), it.material->color,
              ShadingCode(it.material->shading), Mesh(it.mesh));
 
   glDisable(GL_CULL_FACE);
@@ -331,8 +382,10 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   // Blob shadows lie on the floor, under everything else that is see-through, hidden by walls.
   particleVerts_.clear();
-  for (const BlobShadow* bs : shadows) {
-    const glm::vec3 at = bs->transform().position();
+  for (const BlobShadow* bs : shadows_) {
+    glm::vec3 at = bs->transform().position();
+    if (const glm::mat4* offset = poses_.Offset(bs->transform()))
+      at = glm::vec3(*offset * glm::vec4(at, 1));
     const float strength = bs->Strength(at.y - bs->floorY);
     const float r = bs->radius * strength;
     const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
@@ -346,35 +399,36 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   glDepthMask(GL_TRUE);
 
   // Liquids sit inside the glass, so they go before it; both faces, so the cut shows a surface.
-  if (!liquids.empty())
+  if (!liquids_.empty())
     liquidShader_->Use();
-  for (const LiquidDisplay* ld : liquids) {
+  for (const LiquidDisplay* ld : liquids_) {
     if (ld->level <= 0)
       continue;
-    const glm::mat4 model = ld->transform().WorldMatrix();
-    liquidShader_->Set("uSurfaceY", MeshBuilder::LiquidSurfaceHeight(model, ld->level));
-    drawItem(*liquidShader_, model, ld->liquidColor, 0, *liquid_);
+    const glm::mat4 model = poses_.WorldMatrix(ld->transform());
+    liquidShader_->Set(liquidUniforms_->surfaceY,
+                       MeshBuilder::LiquidSurfaceHeight(model, ld->level));
+    drawItem(*liquidShader_, *liquidUniforms_, model, ld->liquidColor, 0, *liquid_);
   }
   mesh_->Use();
 
   // Glass: farthest first, inner faces before outer ones, without hiding what lies behind.
-  std::sort(glass.begin(), glass.end(),
+  std::sort(glass_.begin(), glass_.end(),
             [](const Item& a, const Item& b) { return a.depth > b.depth; });
   glDepthMask(GL_FALSE);
   glEnable(GL_CULL_FACE);
-  for (const Item& it : glass) {
-    const glm::mat4 model = it.transform->WorldMatrix();
+  for (const Item& it : glass_) {
+    const glm::mat4 model = poses_.WorldMatrix(*it.transform);
     const int shading = ShadingCode(it.material->shading);
     for (GLenum face : {GL_FRONT, GL_BACK}) {
       glCullFace(face);
-      drawItem(*mesh_, model, it.material->color, shading, Mesh(it.mesh));
+      drawItem(*mesh_, *meshUniforms_, model, it.material->color, shading, Mesh(it.mesh));
     }
   }
   glDisable(GL_CULL_FACE);
 
   // Particles as camera-facing sprites.
   particleVerts_.clear();
-  for (const ParticleSystem* ps : particles) {
+  for (const ParticleSystem* ps : particles_) {
     const float shape = static_cast<float>(ps->shape);
     for (const ParticleSystem::Particle& p : ps->particles()) {
       const glm::vec3 centre = ps->WorldPosition(p);
@@ -411,10 +465,11 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     ripple_->Use();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, targets_[from].color);
-    ripple_->Set("uImage", 0);
-    ripple_->Set("uResolution", glm::vec2(size));
-    for (const char* name : {"_Amount", "_CenterX", "_CenterY"})
-      ripple_->Set(name, passes[i]->GetFloat(name));
+    ripple_->Set(rippleImage_, 0);
+    ripple_->Set(rippleResolution_, glm::vec2(size));
+    ripple_->Set(rippleAmount_, passes[i]->GetFloat("_Amount"));
+    ripple_->Set(rippleCenterX_, passes[i]->GetFloat("_CenterX"));
+    ripple_->Set(rippleCenterY_, passes[i]->GetFloat("_CenterY"));
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

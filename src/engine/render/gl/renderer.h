@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/drawn_poses.h"
 #include "engine/render/gl/gpu_mesh.h"
 #include "engine/render/gl/shader_program.h"
 #include "engine/render/mesh_renderer.h"
@@ -17,16 +18,27 @@ namespace engine {
 class Scene;
 class Camera;
 class UiPainter;
+class LiquidDisplay;
+class ParticleSystem;
+class BlobShadow;
+class Material;
+class RigidBody;
 
 // Draws a scene after its frame: opaque meshes, liquids, glass back to front, world particles,
 // world-space canvases, the camera's post-processing passes, then the screen-space canvases.
 // Reads the scene only; needs a current OpenGL 3.3 context.
 class Renderer {
  public:
+  // Samples per pixel chosen for the driver: 4 on graphics hardware, fewer on a software
+  // rasteriser, which pays for every sample on the CPU.
+  static constexpr int kDriverSamples = -1;
+
   // `assetDir` holds shaders/; throws ShaderError or std::runtime_error (font) when one is bad.
   // The scene is drawn with `samples` per pixel when the driver can (0 or 1: not multisampled);
   // without it, it is drawn straight to the window as before.
-  Renderer(const std::string& assetDir, const std::string& fontFile, int samples = 4);
+  Renderer(const std::string& assetDir, const std::string& fontFile, int samples = kDriverSamples);
+  // True when the current context is drawn by the CPU (Mesa's llvmpipe, softpipe, swrast).
+  static bool SoftwareDriver();
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -52,6 +64,19 @@ class Renderer {
   // Draws the sprites gathered in particleVerts_ (camera-facing or lying flat) in one call.
   void DrawSprites(const glm::mat4& viewProj);
 
+  // The uniforms of the lit mesh and liquid programs, found once.
+  struct MeshUniforms {
+    ShaderProgram::Uniform viewProj, cameraPos, lightDir, lightColor, ambient, model, normalMatrix,
+        color, shading, surfaceY;
+    explicit MeshUniforms(ShaderProgram& p);
+  };
+  struct Item {
+    const Transform* transform;
+    const Material* material;
+    MeshKind mesh;
+    float depth;
+  };
+
   std::unique_ptr<ShaderProgram> mesh_, liquidShader_, ripple_, particle_, sky_;
   std::unique_ptr<UiPainter> ui_;
   std::array<std::unique_ptr<GpuMesh>, 7> meshes_;
@@ -65,6 +90,17 @@ class Renderer {
   unsigned emptyVao_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0;
   std::vector<float> particleVerts_;
+  std::unique_ptr<MeshUniforms> meshUniforms_, liquidUniforms_;
+  ShaderProgram::Uniform particleViewProj_, skyColor_, rippleImage_, rippleResolution_,
+      rippleAmount_, rippleCenterX_, rippleCenterY_;
+  DrawnPoses poses_;
+  // What a frame draws, gathered in one walk of the scene; kept to reuse their memory.
+  std::vector<Item> opaque_, glass_;
+  std::vector<const LiquidDisplay*> liquids_;
+  std::vector<const ParticleSystem*> particles_;
+  std::vector<const BlobShadow*> shadows_;
+  std::vector<const RigidBody*> bodies_;
+  std::vector<const Material*> passes_;
 };
 
 }  // namespace engine

@@ -92,26 +92,48 @@ int ShaderProgram::Location(const char* name) {
   return loc;
 }
 
+void ShaderProgram::Set(Uniform u, int v) const {
+  glUniform1i(u.location, v);
+}
+void ShaderProgram::Set(Uniform u, float v) const {
+  glUniform1f(u.location, v);
+}
+void ShaderProgram::Set(Uniform u, const glm::vec2& v) const {
+  glUniform2fv(u.location, 1, glm::value_ptr(v));
+}
+void ShaderProgram::Set(Uniform u, const glm::vec3& v) const {
+  glUniform3fv(u.location, 1, glm::value_ptr(v));
+}
+void ShaderProgram::Set(Uniform u, const glm::vec4& v) const {
+  glUniform4fv(u.location, 1, glm::value_ptr(v));
+}
+void ShaderProgram::Set(Uniform u, const glm::mat4& v) const {
+  glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(v));
+}
+void ShaderProgram::Set(Uniform u, const glm::mat3& v) const {
+  glUniformMatrix3fv(u.location, 1, GL_FALSE, glm::value_ptr(v));
+}
+
 void ShaderProgram::Set(const char* name, int v) {
-  glUniform1i(Location(name), v);
+  Set(Find(name), v);
 }
 void ShaderProgram::Set(const char* name, float v) {
-  glUniform1f(Location(name), v);
+  Set(Find(name), v);
 }
 void ShaderProgram::Set(const char* name, const glm::vec2& v) {
-  glUniform2fv(Location(name), 1, glm::value_ptr(v));
+  Set(Find(name), v);
 }
 void ShaderProgram::Set(const char* name, const glm::vec3& v) {
-  glUniform3fv(Location(name), 1, glm::value_ptr(v));
+  Set(Find(name), v);
 }
 void ShaderProgram::Set(const char* name, const glm::vec4& v) {
-  glUniform4fv(Location(name), 1, glm::value_ptr(v));
+  Set(Find(name), v);
 }
 void ShaderProgram::Set(const char* name, const glm::mat4& v) {
-  glUniformMatrix4fv(Location(name), 1, GL_FALSE, glm::value_ptr(v));
+  Set(Find(name), v);
 }
 void ShaderProgram::Set(const char* name, const glm::mat3& v) {
-  glUniformMatrix3fv(Location(name), 1, GL_FALSE, glm::value_ptr(v));
+  Set(Find(name), v);
 }
 
 }  // namespace engine

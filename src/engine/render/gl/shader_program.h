@@ -30,7 +30,21 @@ class ShaderProgram {
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
+  // A uniform's place in the program, found once by name (at load) so a frame sets it without
+  // a search; -1 (ignored by OpenGL) when the program has no such uniform.
+  struct Uniform {
+    int location = -1;
+  };
+  Uniform Find(const char* name) { return {Location(name)}; }
+
   void Use() const;
+  void Set(Uniform u, int v) const;
+  void Set(Uniform u, float v) const;
+  void Set(Uniform u, const glm::vec2& v) const;
+  void Set(Uniform u, const glm::vec3& v) const;
+  void Set(Uniform u, const glm::vec4& v) const;
+  void Set(Uniform u, const glm::mat4& v) const;
+  void Set(Uniform u, const glm::mat3& v) const;
   void Set(const char* name, int v);
   void Set(const char* name, float v);
   void Set(const char* name, const glm::vec2& v);

@@ -1,0 +1,160 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "duel_support.h"
+#include "engine/core/time.h"
+#include "engine/render/drawn_poses.h"
+
+namespace duel_test {
+namespace {
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The window's view of the duel: the drawn poses, brought up to date after each frame as the
+// renderer does.
+class Drawn {
+ public:
+  explicit Drawn(Duel& duel) : duel_(duel) {}
+  void Frame(float seconds) {
+    duel_.Frame(seconds);
+    Update();
+  }
+  void Update() {
+    std::vector<const engine::RigidBody*> bodies;
+    for (engine::Component* c : duel_.scene().AllComponents()) {
+      auto* body = dynamic_cast<engine::RigidBody*>(c);
+      if (body && body->isActiveAndEnabled() && body->IsInWorld())
+        bodies.push_back(body);
+    }
+    poses_.Update(duel_.scene(), bodies);
+  }
+  glm::vec3 Position(const Bottle& bottle) const {
+    return glm::vec3(poses_.WorldMatrix(bottle.transform())[3]);
+  }
+  // The drawn bottle's up axis.
+  glm::vec3 Up(const Bottle& bottle) const {
+    return glm::normalize(glm::vec3(poses_.WorldMatrix(bottle.transform())[1]));
+  }
+
+ private:
+  Duel& duel_;
+  engine::DrawnPoses poses_;
+};
+
+float Step() {
+  return engine::Time::FixedDeltaTime();
+}
+
+// The player's bottle (without gravity or spin) flying sideways at 3 units per second, drawn for
+// a few frames at the physics rate.
+void FlySideways(Duel& duel, Drawn& drawn) {
+  duel.Start();
+  duel.Frames(1);
+  duel.Place(duel.player(), {-2, 8, 0}, 0, {3, 0, 0});
+  for (int i = 0; i < 4; ++i)
+    drawn.Frame(Step());
+}
+
+// A 144 Hz display over a 60 Hz physics step: the physics pose stands still on most frames, the
+// drawn one moves by the same amount on every frame.
+TEST(DrawnPoses, MoveEvenlyOnEveryFrameOfAFasterDisplay) {
+  Duel duel(Join(StillBottle("Player"), NoBotShots()));
+  Drawn drawn(duel);
+  FlySideways(duel, drawn);
+  const float frame = 1.0f / 144.0f;
+  int stillPhysics = 0;
+  float lastDrawn = drawn.Position(duel.player()).x;
+  float lastPhysics = duel.player().transform().position().x;
+  for (int i = 0; i < 24; ++i) {
+    drawn.Frame(frame);
+    const float x = drawn.Position(duel.player()).x;
+    EXPECT_NEAR(x - lastDrawn, 3 * frame, 1e-3) << "frame " << i;
+    lastDrawn = x;
+    const float physics = duel.player().transform().position().x;
+    stillPhysics += physics == lastPhysics;
+    lastPhysics = physics;
+  }
+  EXPECT_GT(stillPhysics, 8);  // the physics pose alone would repeat
+}
+
+// Half a step into the next one, a flying, spinning bottle is drawn between the newest physics
+// state and the one the next step makes; at a step boundary it is drawn at the physics pose.
+TEST(DrawnPoses, HalfAStepLiesBetweenTheNewestStateAndTheNext) {
+  Duel duel(NoBotShots());
+  duel.Tap();
+  duel.Seconds(1.5f);  // the launch's pause of the spin is over
+  duel.Place(duel.player(), {-2, 8, 0}, 10, {2, 4, 0});
+  Drawn drawn(duel);
+  for (int i = 0; i < 3; ++i)
+    drawn.Frame(Step());
+  const Bottle& player = duel.player();
+  EXPECT_EQ(drawn.Position(player), player.transform().position());
+  const glm::vec3 before = player.transform().position();
+  const glm::vec3 upBefore = player.transform().up();
+  drawn.Frame(Step() * 0.5f);
+  ASSERT_EQ(player.transform().position(), before) << "half a step runs no step";
+  const glm::vec3 half = drawn.Position(player);
+  const glm::vec3 upHalf = drawn.Up(player);
+  drawn.Frame(Step() * 0.5f);
+  const glm::vec3 after = player.transform().position();
+  const glm::vec3 upAfter = player.transform().up();
+  ASSERT_GT(glm::length(after - before), 0.05f) << "the bottle flies";
+  EXPECT_LT(glm::length(half - (before + after) * 0.5f), 0.1f * glm::length(after - before));
+  const float turn = std::acos(std::clamp(glm::dot(upBefore, upAfter), -1.0f, 1.0f));
+  ASSERT_GT(turn, glm::radians(1.0f)) << "the bottle spins";
+  EXPECT_NEAR(std::acos(std::clamp(glm::dot(upBefore, upHalf), -1.0f, 1.0f)), turn * 0.5f,
+              turn * 0.1f);
+  EXPECT_NEAR(std::acos(std::clamp(glm::dot(upHalf, upAfter), -1.0f, 1.0f)), turn * 0.5f,
+              turn * 0.1f);
+}
+
+// The step that applies a launch shows its pose on the frame that ran it: at 60 Hz the tap's own
+// frame, at 144 Hz the first frame with a step. The drawn bottle is never behind the physics one.
+TEST(DrawnPoses, ALaunchShowsOnTheFrameOfItsStep) {
+  struct Case {
+    float frame;
+    int framesToStep;  // frames from the tap's to the first that holds a physics step
+  };
+  for (const Case c : {Case{1.0f / 60.0f, 1}, Case{1.0f / 144.0f, 3}}) {
+    Duel duel(Join(StillBottle("Player"), NoBotShots()));
+    duel.Start();
+    duel.Frames(1);
+    duel.Place(duel.player(), {-2, 4, 0});
+    Drawn drawn(duel);
+    for (int i = 0; i < 3; ++i)
+      drawn.Frame(c.frame);
+    const float rest = duel.player().transform().position().y;
+    ASSERT_EQ(drawn.Position(duel.player()).y, rest);
+    duel.Down();
+    int frames = 0;
+    while (frames < 6 && duel.player().transform().position().y < rest + 0.1f) {
+      drawn.Frame(c.frame);
+      ++frames;
+    }
+    EXPECT_LE(frames, c.framesToStep) << "frame " << c.frame;
+    EXPECT_GE(drawn.Position(duel.player()).y, duel.player().transform().position().y - 1e-5f)
+        << "frame " << c.frame;
+  }
+}
+
+// A pose the game sets between steps is drawn where it was put, not carried on.
+TEST(DrawnPoses, APlacedBodyIsDrawnWhereItWasPut) {
+  Duel duel(Join(StillBottle("Player"), NoBotShots()));
+  Drawn drawn(duel);
+  FlySideways(duel, drawn);
+  drawn.Frame(Step() * 0.25f);
+  duel.Place(duel.player(), {2, 6, 0}, 30, {3, 0, 0});
+  drawn.Update();
+  EXPECT_EQ(drawn.Position(duel.player()), duel.player().transform().position());
+}
+
+}  // namespace
+}  // namespace duel_test

@@ -111,7 +111,7 @@ const char* UsageText() {
          "display)\n"
          "  --screenshot FILE     window mode: write the frame to PNG after --frames N, exit\n"
          "  --msaa N              window mode: samples per pixel, 0 or 1 for none (default 4,\n"
-         "                        2 on a software renderer; at most 16)\n"
+         "                        none on a software renderer; at most 16)\n"
          "  --headless            run without a window on a virtual clock\n"
          "  --scene FILE          scene file (default: the bundled duel)\n"
          "  --seed N              seed of the random generator (default 1; a window from the "

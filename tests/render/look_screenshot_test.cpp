@@ -65,7 +65,8 @@ int BlendedPixels(const Image& img, glm::ivec4 r) {
 TEST(FinishedLook, TheArenaEdgesAreSmoothedAtEverySize) {
   for (const Size& s : kSizes) {
     SCOPED_TRACE(s.window);
-    const Image img = render_test::Screenshot({"--frames", "2"}, "", s.window);
+    // Asked for: a software rasteriser draws one sample unless told otherwise.
+    const Image img = render_test::Screenshot({"--frames", "2", "--msaa", "4"}, "", s.window);
     ASSERT_EQ(img.width, s.width);
     // The upper left corner, where the ceiling's underside meets the left wall along a slant.
     const glm::ivec4 corner(0, s.height * 85 / 100, s.width / 10, s.height / 10);
@@ -74,6 +75,10 @@ TEST(FinishedLook, TheArenaEdgesAreSmoothedAtEverySize) {
     // A slanted edge crosses every row of the region once; blended pixels mark most rows.
     EXPECT_GT(BlendedPixels(img, corner), corner.w / 2);
   }
+  // One sample per pixel, as asked: the same edge is a stair.
+  const Image hard = render_test::Screenshot({"--frames", "2", "--msaa", "0"}, "", "540x960");
+  const glm::ivec4 corner(0, 960 * 85 / 100, 54, 96);
+  EXPECT_LT(BlendedPixels(hard, corner), corner.w / 4);
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ bool RippleMovesPixels(float amount, int height) {
          std::fabs(amount) * 0.5f * static_cast<float>(height) / 960.0f >= 0.5f;
 }
 
-// A software rasteriser shades and resolves every sample on the CPU; see bench/render_bench.cpp.
-constexpr int kSoftwareSamples = 2;
+// A software rasteriser (Mesa's llvmpipe) pays for multisampling on the CPU: 2 or 4 samples
+// double the cost of a frame alike, so it draws one; --msaa asks for more.
+constexpr int kSoftwareSamples = 1;
 
 }  // namespace
 

@@ -29,8 +29,8 @@ class RigidBody;
 // Reads the scene only; needs a current OpenGL 3.3 context.
 class Renderer {
  public:
-  // Samples per pixel chosen for the driver: 4 on graphics hardware, fewer on a software
-  // rasteriser, which pays for every sample on the CPU.
+  // Samples per pixel chosen for the driver: 4 on graphics hardware, none on a software
+  // rasteriser, which pays for multisampling on the CPU.
   static constexpr int kDriverSamples = -1;
 
   // `assetDir` holds shaders/; throws ShaderError or std::runtime_error (font) when one is bad.

@@ -8,13 +8,13 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "duel/bottle_trigger.h"
+#include "duel/health_bar.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/contact.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/liquid_display.h"
-#include "game/health_bar.h"
 
 namespace engine {
 class Registry;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "duel/bot_controller.h"
+#include "duel/health_bar.h"
 #include "duel/player_controller.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -16,13 +17,12 @@
 #include "engine/scene/scene_runner.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "flow/flow_test_support.h"
 #include "game/game_event_system.h"
 #include "game/game_manager.h"
 #include "game/game_types.h"
-#include "game/health_bar.h"
 #include "presentation/camera_controller.h"
 #include "presentation/ui_manager.h"
+#include "support/services_support.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ class DuelFlowTest : public ::testing::Test {
   }
   std::vector<engine::AnalyticsReport> Reports() { return services.analytics.Sent(); }
 
-  flow_test::Services services;
+  test_support::Services services;
   std::unique_ptr<engine::SceneRunner> runner;
   Strings events;
 };

@@ -1,4 +1,4 @@
-#include "game/health_bar.h"
+#include "duel/health_bar.h"
 
 #include "engine/core/transform.h"
 #include "engine/scene/registry.h"

@@ -3,9 +3,9 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/physics/sphere_collider.h"
-#include "look_test_support.h"
 #include "presentation/coin.h"
 #include "presentation/particle_init.h"
+#include "presentation/presentation_test_support.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const char* kPresetScene = R"({"objects": [
   {"name": "Smoke", "scale": [2, 2, 2]}, {"name": "Firework"}, {"name": "Win"}
 ]})";
 
-int CountChildren(look_test::SceneFixture& f, const std::string& name) {
+int CountChildren(presentation_test::SceneFixture& f, const std::string& name) {
   int n = 0;
   for (const engine::Transform* c : f.Find("Canvas").transform().children())
     n += c->object().name() == name && !c->object().IsDestroyed();
@@ -33,7 +33,7 @@ int CountChildren(look_test::SceneFixture& f, const std::string& name) {
 }
 
 TEST(ParticleInit, EachCopyLivesItsOwnLifetime) {
-  look_test::SceneFixture f(kPresetScene);
+  presentation_test::SceneFixture f(kPresetScene);
   auto& presets = f.Get<ParticleInit>("Presets");
   presets.Fire();
   f.Frames(15);  // 0.25 s
@@ -46,7 +46,7 @@ TEST(ParticleInit, EachCopyLivesItsOwnLifetime) {
 }
 
 TEST(ParticleInit, CopiesTakeThePoseSourcesLocalPoseInTheCanvasAndKeepTheirScale) {
-  look_test::SceneFixture f(kPresetScene);
+  presentation_test::SceneFixture f(kPresetScene);
   auto& presets = f.Get<ParticleInit>("Presets");
   presets.Fire();       // pose from Far/Spot
   presets.FireWorks();  // pose from Near/Spot: same local values, other parent
@@ -73,7 +73,7 @@ TEST(ParticleInit, WinPresetsShowThePanelAndTheOthersHideIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    look_test::SceneFixture f(kPresetScene);
+    presentation_test::SceneFixture f(kPresetScene);
     auto& presets = f.Get<ParticleInit>("Presets");
     (presets.*c.first)();
     (presets.*c.second)();
@@ -93,7 +93,7 @@ const char* kCoinScene = R"({"objects": [
 TEST(Coin, OnlyTheExactPlayerTagCollects) {
   for (const char* tag : {"Player", "player", "PLAYER", "Untagged", ""}) {
     SCOPED_TRACE(tag);
-    look_test::SceneFixture f(kCoinScene);
+    presentation_test::SceneFixture f(kCoinScene);
     f.Find("Visitor").SetTag(tag);
     f.Get<Coin>("Coin").OnTriggerEnter(f.Get<engine::SphereCollider>("Visitor"));
     const bool collected = std::string(tag) == "Player";
@@ -104,7 +104,7 @@ TEST(Coin, OnlyTheExactPlayerTagCollects) {
 }
 
 TEST(Coin, APlayerFallingThroughCollectsItOnceThroughThePhysics) {
-  look_test::SceneFixture f(kCoinScene);
+  presentation_test::SceneFixture f(kCoinScene);
   f.Find("Visitor").SetTag("Player");
   f.Frames(90);  // 1.5 s: the ball falls through the trigger
   EXPECT_TRUE(f.Find("Coin/Sparkle").activeSelf());

@@ -7,7 +7,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/settings_store.h"
 
-namespace flow_test {
+namespace test_support {
 
 // Fresh platform services for one test: a settings file in a new temporary folder (removed at
 // the end), in-memory analytics and haptics, all installed as the game's current ones.
@@ -35,4 +35,4 @@ class Services {
   std::unique_ptr<engine::SettingsStore> settings_;
 };
 
-}  // namespace flow_test
+}  // namespace test_support

@@ -10,10 +10,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "flow/flow_test_support.h"
 #include "game/game_event_system.h"
 #include "game/game_types.h"
 #include "presentation/ui_manager.h"
+#include "support/services_support.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class UIManagerTest : public ::testing::Test {
       Frame(dt);
   }
 
-  flow_test::Services services;
+  test_support::Services services;
   std::unique_ptr<engine::Scene> scene;
   UIManager* ui = nullptr;
   engine::Toggle* toggle = nullptr;
@@ -79,7 +79,7 @@ TEST_F(UIManagerTest, StartsOnTheMainMenuWithTheStoredVibrationPreference) {
       {R"({"haptic": 0})", false},
   };
   for (const Case& c : cases) {
-    flow_test::Services fresh;
+    test_support::Services fresh;
     fresh.WriteSettings(c.file);
     fresh.settings();
     auto s = engine::LoadSceneFromText(kUiScene, "ui.json");

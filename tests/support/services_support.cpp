@@ -1,11 +1,11 @@
-#include "flow/flow_test_support.h"
+#include "support/services_support.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
-namespace flow_test {
+namespace test_support {
 
 Services::Services() {
   std::string pattern = (std::filesystem::temp_directory_path() / "flow-test-XXXXXX").string();
@@ -46,4 +46,4 @@ int Services::StoredInt(const std::string& key, int fallback) const {
   return fresh.GetInt(key, fallback);
 }
 
-}  // namespace flow_test
+}  // namespace test_support

@@ -7,7 +7,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_loader.h"
 
-namespace look_test {
+namespace presentation_test {
 
 // A scene from scene-file text with the game's types registered and a fresh clock, input and
 // in-memory settings; woken and stepped at 60 frames per second.
@@ -35,4 +35,4 @@ class SceneFixture {
 // The bundled duel scene, not yet awake, so a test can add objects first.
 std::unique_ptr<engine::Scene> LoadDuelScene();
 
-}  // namespace look_test
+}  // namespace presentation_test

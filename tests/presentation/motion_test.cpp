@@ -6,7 +6,7 @@
 #include "engine/core/transform.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/material.h"
-#include "look_test_support.h"
+#include "presentation/presentation_test_support.h"
 #include "presentation/ripple_generator.h"
 #include "presentation/temp_world_canvas.h"
 #include "presentation/transform_animator.h"
@@ -85,7 +85,7 @@ TEST(TransformAnimator, DrivesOneAxisAlongItsCurve) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    look_test::SceneFixture f(AnimatorScene(c.fields));
+    presentation_test::SceneFixture f(AnimatorScene(c.fields));
     f.Frames(c.frames, dt);
     const engine::Transform& t = f.Find("Thing").transform();
     for (int i = 0; i < 3; ++i) {
@@ -98,7 +98,8 @@ TEST(TransformAnimator, DrivesOneAxisAlongItsCurve) {
 }
 
 TEST(TransformAnimator, StartRestartsFromTheOffsetAndStopResetsTheTimer) {
-  look_test::SceneFixture f(AnimatorScene(R"("targetProperty": "Position", "animationTime": 2,
+  presentation_test::SceneFixture f(
+      AnimatorScene(R"("targetProperty": "Position", "animationTime": 2,
       "timeOffset": 0.25, "valueRange": [0, 1])"));
   auto& a = f.Get<TransformAnimator>("Thing");
   f.Frames(30);
@@ -112,7 +113,7 @@ TEST(TransformAnimator, StartRestartsFromTheOffsetAndStopResetsTheTimer) {
 }
 
 TEST(Rotator, SpinsAboutItsOwnTiltedAxis) {
-  look_test::SceneFixture f(R"({"objects": [{"name": "Coin", "rotation": [0, 0, 90],
+  presentation_test::SceneFixture f(R"({"objects": [{"name": "Coin", "rotation": [0, 0, 90],
       "components": [{"type": "Rotator"}]}]})");
   f.Frames(60);  // 1 s at the default 30 degrees per second
   const glm::quat expected = engine::EulerToQuat({0, 0, 90}) * engine::EulerToQuat({0, 30, 0});
@@ -123,7 +124,7 @@ TEST(Rotator, SpinsAboutItsOwnTiltedAxis) {
 }
 
 TEST(SmoothFollow, ClosesSpeedTimesStepOfTheGapEachPhysicsStep) {
-  look_test::SceneFixture f(R"({"objects": [{"name": "Target", "position": [100, 0, 0]},
+  presentation_test::SceneFixture f(R"({"objects": [{"name": "Target", "position": [100, 0, 0]},
       {"name": "Follower", "components": [{"type": "SmoothFollow", "target": "@Target",
        "offset": [0, 10, 0]}]}]})");
   f.Frames(1, 0.02f);  // one physics step: t = 0.2 x 0.02 = 0.004
@@ -135,7 +136,7 @@ TEST(SmoothFollow, ClosesSpeedTimesStepOfTheGapEachPhysicsStep) {
 }
 
 TEST(Positioner, PinsToTheTargetAndStaysPutOnceItIsGone) {
-  look_test::SceneFixture f(R"({"objects": [{"name": "Target", "position": [3, 4, 5]},
+  presentation_test::SceneFixture f(R"({"objects": [{"name": "Target", "position": [3, 4, 5]},
       {"name": "Pin", "components": [{"type": "Positioner", "target": "@Target", "offset": [1, 1, 1]}]}]})");
   f.Frames(1);
   EXPECT_EQ(f.Find("Pin").transform().position(), glm::vec3(4, 5, 6));
@@ -151,7 +152,7 @@ const char* kRippleScene = R"({"objects": [
 ]})";
 
 TEST(RippleGenerator, StrengthDecaysByFrictionOncePerFrame) {
-  look_test::SceneFixture f(kRippleScene);
+  presentation_test::SceneFixture f(kRippleScene);
   auto& ripple = f.Get<RippleGenerator>("Camera");
   auto& mat = f.Get<engine::Material>("Ripple");
   f.Frames(1);
@@ -180,7 +181,7 @@ TEST(TempWorldCanvas, HandsItsChildrenToTheWorldCanvasInOrderWhereTheyStand) {
   engine::SettingsStore settings;
   engine::SettingsStore::SetCurrent(&settings);
   {
-    std::unique_ptr<engine::Scene> scene = look_test::LoadDuelScene();
+    std::unique_ptr<engine::Scene> scene = presentation_test::LoadDuelScene();
     engine::SceneObject& temp = scene->CreateObject("Temp");
     temp.transform().SetPosition({2, 3, 0});
     temp.transform().SetLocalScale(glm::vec3(0.5f));

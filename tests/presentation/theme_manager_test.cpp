@@ -7,7 +7,7 @@
 #include "engine/render/material.h"
 #include "engine/scene/scene_loader.h"
 #include "game/game_types.h"
-#include "look_test_support.h"
+#include "presentation/presentation_test_support.h"
 #include "presentation/theme_manager.h"
 
 namespace {
@@ -38,14 +38,14 @@ std::string Entry(const char* top, const char* bottom, const char* floor, int co
 }
 
 // The theme number a material shows, from its red channel (base + 0.1 per theme).
-int ThemeOf(look_test::SceneFixture& f, const char* material, float base) {
+int ThemeOf(presentation_test::SceneFixture& f, const char* material, float base) {
   const float red = f.Get<engine::Material>(material).color.r;
   return static_cast<int>(std::lround((red - base) / 0.1f));
 }
 
 TEST(ThemeManager, PaintsEveryGroupWithOneThemeBeforeTheFirstFrame) {
   engine::Random::Seed(3);
-  look_test::SceneFixture f(ThemeScene(Entry("A", "B", "C", 4)));
+  presentation_test::SceneFixture f(ThemeScene(Entry("A", "B", "C", 4)));
   f.Frames(1);
   const int k = ThemeOf(f, "A", 0.1f);
   EXPECT_GE(k, 0);
@@ -57,7 +57,7 @@ TEST(ThemeManager, PaintsEveryGroupWithOneThemeBeforeTheFirstFrame) {
 
 TEST(ThemeManager, RandomThemesStayBelowTheNumberOfColours) {
   engine::Random::Seed(11);
-  look_test::SceneFixture f(ThemeScene(Entry("A", "B", "C", 3)));
+  presentation_test::SceneFixture f(ThemeScene(Entry("A", "B", "C", 3)));
   auto& manager = f.Get<ThemeManager>("Themes");
   std::set<int> seen;
   for (int i = 0; i < 200; ++i) {
@@ -68,7 +68,7 @@ TEST(ThemeManager, RandomThemesStayBelowTheNumberOfColours) {
 }
 
 TEST(ThemeManager, OneColourPerArrayAlwaysShowsThemeZero) {
-  look_test::SceneFixture f(ThemeScene(Entry("A", "B", "C", 1)));
+  presentation_test::SceneFixture f(ThemeScene(Entry("A", "B", "C", 1)));
   for (int i = 0; i < 5; ++i) {
     f.Get<ThemeManager>("Themes").ChangeThemeColor();
     EXPECT_EQ(ThemeOf(f, "A", 0.1f), 0);
@@ -77,7 +77,7 @@ TEST(ThemeManager, OneColourPerArrayAlwaysShowsThemeZero) {
 
 TEST(ThemeManager, ForcedTestThemeWinsEveryTimeButTheDrawStillHappens) {
   engine::Random::Seed(5);
-  look_test::SceneFixture f(
+  presentation_test::SceneFixture f(
       ThemeScene(Entry("A", "B", "C", 4), R"(, "useTestTheme": true, "testThemeIndex": 2)"));
   f.Frames(1);
   EXPECT_EQ(ThemeOf(f, "C", 0.5f), 2);
@@ -95,8 +95,9 @@ TEST(ThemeManager, ForcedTestThemeWinsEveryTimeButTheDrawStillHappens) {
 }
 
 TEST(ThemeManager, LaterEntryWinsOnASharedMaterial) {
-  look_test::SceneFixture f(ThemeScene(Entry("A", "B", "C", 2) + "," + Entry("D", "B", "A", 2),
-                                       R"(, "useTestTheme": true, "testThemeIndex": 1)"));
+  presentation_test::SceneFixture f(
+      ThemeScene(Entry("A", "B", "C", 2) + "," + Entry("D", "B", "A", 2),
+                 R"(, "useTestTheme": true, "testThemeIndex": 1)"));
   f.Frames(1);
   EXPECT_FLOAT_EQ(f.Get<engine::Material>("A").color.r, 0.6f);  // floor colour of entry 2
   EXPECT_FLOAT_EQ(f.Get<engine::Material>("D").color.r, 0.2f);
@@ -116,7 +117,7 @@ TEST(ThemeManager, ThemeOutsideAnArrayStopsThePaintingThere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    look_test::SceneFixture f(
+    presentation_test::SceneFixture f(
         ThemeScene(Entry("A", "B", "C", 3) + "," + Entry("D", "B", "C", 1),
                    R"(, "useTestTheme": true, "testThemeIndex": )" + std::to_string(c.index)));
     f.Frames(1);
@@ -134,7 +135,7 @@ TEST(ThemeManager, EmptyListPaintsNothingAndDrawsNothing) {
     return engine::Random::Next();
   }();
   engine::Random::Seed(21);
-  look_test::SceneFixture f(ThemeScene(""));
+  presentation_test::SceneFixture f(ThemeScene(""));
   f.Frames(1);
   EXPECT_EQ(engine::Random::Next(), expected);
   EXPECT_EQ(f.Get<engine::Material>("A").color.r, 0.0f);
@@ -142,7 +143,7 @@ TEST(ThemeManager, EmptyListPaintsNothingAndDrawsNothing) {
 
 TEST(ThemeManager, KeyRRerollsOnlyInTheFrameItWentDown) {
   engine::Random::Seed(1);
-  look_test::SceneFixture f(ThemeScene(Entry("A", "B", "C", 50)));
+  presentation_test::SceneFixture f(ThemeScene(Entry("A", "B", "C", 50)));
   f.Frames(1);
   f.Get<engine::Material>("A").color.r = -1;
   f.Frames(1);

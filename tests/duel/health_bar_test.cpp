@@ -3,7 +3,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/ui/image.h"
-#include "game/health_bar.h"
+#include "duel/health_bar.h"
 
 namespace {
 

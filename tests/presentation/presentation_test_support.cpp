@@ -1,11 +1,11 @@
-#include "look_test_support.h"
+#include "presentation/presentation_test_support.h"
 
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_runner.h"
 #include "game/game_types.h"
 
-namespace look_test {
+namespace presentation_test {
 
 SceneFixture::SceneFixture(const std::string& text) {
   Mirthwell::RegisterGameTypes();
@@ -38,4 +38,4 @@ std::unique_ptr<engine::Scene> LoadDuelScene() {
   return engine::LoadScene(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json");
 }
 
-}  // namespace look_test
+}  // namespace presentation_test

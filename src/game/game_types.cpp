@@ -18,7 +18,9 @@
 #include "input/ui_input.h"
 #include "presentation/camera_controller.h"
 #include "presentation/coin.h"
+#include "presentation/damage_flash.h"
 #include "presentation/enable_notifier.h"
+#include "presentation/hit_ripple.h"
 #include "presentation/level_label.h"
 #include "presentation/level_progress_bar.h"
 #include "presentation/panel_fade.h"
@@ -26,6 +28,7 @@
 #include "presentation/positioner.h"
 #include "presentation/ripple_generator.h"
 #include "presentation/rotator.h"
+#include "presentation/shatter_burst.h"
 #include "presentation/smooth_follow.h"
 #include "presentation/sound_bank.h"
 #include "presentation/sound_preference.h"
@@ -80,6 +83,9 @@ void RegisterGameTypes() {
   TempWorldCanvas::Register(r);
   RippleGenerator::Register(r);
   EnableNotifier::Register(r);
+  HitRipple::Register(r);
+  DamageFlash::Register(r);
+  ShatterBurst::Register(r);
   SoundBank::Register(r);
   SoundPreference::Register(r);
 }

@@ -1,22 +1,44 @@
 #include "presentation/ripple_generator.h"
 #include "engine/scene/registry.h"
 
-void RippleGenerator::SetFloat(const char* name, float value) const {
-  if (engine::Material* m = RippleMaterial.Get())
-    m->SetFloat(name, value);
+void RippleGenerator::OnCreate() {
+  Resolved();
+}
+
+RippleGenerator::Slots RippleGenerator::Resolved() const {
+  engine::Material* m = RippleMaterial.Get();
+  if (m == nullptr)
+    return {};
+  if (m_SlotsOf != RippleMaterial) {
+    // A handle, not a pointer, marks whose slots these are: a material made where a destroyed
+    // one was is not taken for it.
+    m_SlotsOf = RippleMaterial;
+    m_Slots = {&m->FloatSlot("_Amount"), &m->FloatSlot("_CenterX"), &m->FloatSlot("_CenterY")};
+  }
+  return m_Slots;
 }
 
 void RippleGenerator::GenerateRippleEffect() {
   m_Amount = MaxAmount;
-  SetFloat("_CenterX", ripplePosition.x);
-  SetFloat("_CenterY", ripplePosition.y);
-  SetFloat("_Amount", m_Amount);
+  if (const Slots s = Resolved(); s.amount) {
+    *s.centerX = ripplePosition.x;
+    *s.centerY = ripplePosition.y;
+    *s.amount = m_Amount;
+  }
   m_Amount *= Friction;
 }
 
 void RippleGenerator::OnFrame() {
-  SetFloat("_Amount", m_Amount);
+  if (const Slots s = Resolved(); s.amount)
+    *s.amount = m_Amount;
   m_Amount *= Friction;
+}
+
+engine::PostProcessPass::Wave RippleGenerator::PassWave() const {
+  const Slots s = Resolved();
+  if (!s.amount)
+    return {};
+  return {*s.amount, {*s.centerX, *s.centerY}};
 }
 
 void RippleGenerator::Register(engine::Registry& r) {

@@ -24,9 +24,20 @@ class RippleGenerator : public engine::PostProcessPass {
   void GenerateRippleEffect();
 
   engine::Material* PassMaterial() const override { return RippleMaterial.Get(); }
+  Wave PassWave() const override;
+  void OnCreate() override;
   void OnFrame() override;
 
  private:
-  void SetFloat(const char* name, float value) const;
+  // The material's three parameters, found once: they are written every frame.
+  struct Slots {
+    float* amount = nullptr;
+    float* centerX = nullptr;
+    float* centerY = nullptr;
+  };
+  // The slots of the material set now (found again only when that changes); empty without one.
+  Slots Resolved() const;
+  mutable engine::Handle<engine::Material> m_SlotsOf;
+  mutable Slots m_Slots;
   float m_Amount = 0;
 };

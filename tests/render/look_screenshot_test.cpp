@@ -15,11 +15,7 @@ namespace {
 
 using render_test::Image;
 
-struct Size {
-  const char* window;
-  int width, height;
-};
-const Size kSizes[] = {{"540x960", 540, 960}, {"1080x1920", 1080, 1920}, {"960x540", 960, 540}};
+using Size = render_test::WindowSize;
 
 // The two most common colours of a region, as whole bytes.
 std::pair<glm::vec3, glm::vec3> TwoMainColours(const Image& img, glm::ivec4 r) {
@@ -63,7 +59,7 @@ int BlendedPixels(const Image& img, glm::ivec4 r) {
 }
 
 TEST(FinishedLook, TheArenaEdgesAreSmoothedAtEverySize) {
-  for (const Size& s : kSizes) {
+  for (const Size& s : render_test::kWindowSizes) {
     SCOPED_TRACE(s.window);
     // Asked for: a software rasteriser draws one sample unless told otherwise.
     const Image img = render_test::Screenshot({"--frames", "2", "--msaa", "4"}, "", s.window);

@@ -74,30 +74,46 @@ TEST(MeshBuilder, LiquidSurfaceHoldsTheSameShareOfTheVolumeAtAnyTilt) {
   const glm::mat4 lying = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(0, 0, 1)) *
                           glm::translate(glm::mat4(1.0f), glm::vec3(0, -mid, 0));
   EXPECT_NEAR(engine::MeshBuilder::LiquidSurfaceHeight(lying, 0.5f), 0.0f, 0.02f);
-  // Tilted: a fine independent count of the volume under the surface matches the level.
-  const glm::mat4 tilted = glm::rotate(glm::mat4(1.0f), glm::radians(40.0f), glm::vec3(0, 0, 1));
-  for (float level : {0.1f, 0.3f, 0.7f}) {
-    const float h = engine::MeshBuilder::LiquidSurfaceHeight(tilted, level);
-    int below = 0, all = 0;
-    for (int i = 0; i < 40; ++i) {
-      for (int j = 0; j < 40; ++j) {
-        for (int k = 0; k < 40; ++k) {
-          const float r = engine::MeshBuilder::kLiquidRadius;
-          const glm::vec3 p(
-              -r + 2 * r * (i + 0.5f) / 40,
-              engine::MeshBuilder::kLiquidBottom +
-                  (engine::MeshBuilder::kLiquidTop - engine::MeshBuilder::kLiquidBottom) *
-                      (j + 0.5f) / 40,
-              -r + 2 * r * (k + 0.5f) / 40);
-          if (p.x * p.x + p.z * p.z > r * r)
-            continue;
-          ++all;
-          below += (tilted * glm::vec4(p, 1)).y <= h;
+  // Tilted, upside down, scaled and moved as in the scene: a fine independent count of the
+  // volume under the surface matches the level.
+  const glm::mat4 placed = glm::translate(glm::mat4(1.0f), glm::vec3(2, 3, 0)) *
+                           glm::rotate(glm::mat4(1.0f), glm::radians(-70.0f), glm::vec3(0, 0, 1)) *
+                           glm::scale(glm::mat4(1.0f), glm::vec3(0.84f, 1.05f, 0.84f));
+  const glm::mat4 models[] = {
+      glm::rotate(glm::mat4(1.0f), glm::radians(40.0f), glm::vec3(0, 0, 1)),
+      glm::rotate(glm::mat4(1.0f), glm::radians(135.0f), glm::vec3(0, 0, 1)),
+      glm::rotate(glm::mat4(1.0f), glm::radians(180.0f), glm::vec3(1, 0, 0)),
+      glm::rotate(glm::mat4(1.0f), glm::radians(25.0f), glm::vec3(1, 0, 1)), placed};
+  for (const glm::mat4& tilted : models) {
+    for (float level : {0.02f, 0.1f, 0.3f, 0.7f, 0.97f}) {
+      const float h = engine::MeshBuilder::LiquidSurfaceHeight(tilted, level);
+      int below = 0, all = 0;
+      for (int i = 0; i < 40; ++i) {
+        for (int j = 0; j < 40; ++j) {
+          for (int k = 0; k < 40; ++k) {
+            const float r = engine::MeshBuilder::kLiquidRadius;
+            const glm::vec3 p(
+                -r + 2 * r * (i + 0.5f) / 40,
+                engine::MeshBuilder::kLiquidBottom +
+                    (engine::MeshBuilder::kLiquidTop - engine::MeshBuilder::kLiquidBottom) *
+                        (j + 0.5f) / 40,
+                -r + 2 * r * (k + 0.5f) / 40);
+            if (p.x * p.x + p.z * p.z > r * r)
+              continue;
+            ++all;
+            below += (tilted * glm::vec4(p, 1)).y <= h;
+          }
         }
       }
+      EXPECT_NEAR(static_cast<float>(below) / static_cast<float>(all), level, 0.02f) << level;
     }
-    EXPECT_NEAR(static_cast<float>(below) / static_cast<float>(all), level, 0.03f) << level;
   }
+  // Empty and full cut below and above all of it; a level that is not a number is empty.
+  using engine::MeshBuilder;
+  EXPECT_EQ(MeshBuilder::LiquidShareBelow(placed, MeshBuilder::LiquidSurfaceHeight(placed, 0)), 0);
+  EXPECT_EQ(MeshBuilder::LiquidSurfaceHeight(placed, std::nanf("")),
+            MeshBuilder::LiquidSurfaceHeight(placed, 0));
+  EXPECT_EQ(MeshBuilder::LiquidShareBelow(placed, MeshBuilder::LiquidSurfaceHeight(placed, 1)), 1);
 }
 
 class ParticleTest : public ::testing::Test {

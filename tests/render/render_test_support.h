@@ -9,6 +9,14 @@
 
 namespace render_test {
 
+// The window sizes the look is checked at: a phone in portrait, a large phone, and landscape.
+struct WindowSize {
+  const char* window;
+  int width, height;
+};
+inline constexpr WindowSize kWindowSizes[] = {
+    {"540x960", 540, 960}, {"1080x1920", 1080, 1920}, {"960x540", 960, 540}};
+
 // A screenshot, addressed like the screen: x from the left, y from the bottom, in pixels.
 struct Image {
   int width = 0;

@@ -1,6 +1,11 @@
 #include "engine/render/camera.h"
 
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/scene.h"
+#include "engine/core/transform.h"
 #include "engine/platform/screen.h"
 #include "engine/scene/registry.h"
 
@@ -8,6 +13,24 @@ namespace engine {
 
 float Camera::aspect() const {
   return Screen::aspect();
+}
+
+glm::mat4 Camera::ViewProjection(float aspect) const {
+  const Transform& t = transform();
+  const glm::mat4 world =
+      glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+  const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
+  const glm::mat4 proj = glm::perspective(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)),
+                                          aspect > 0 ? aspect : 1.0f, std::max(nearClip, 1e-3f),
+                                          std::max(farClip, nearClip + 1e-2f));
+  return proj * view;
+}
+
+glm::vec2 Camera::WorldToViewport(const glm::vec3& point) const {
+  const glm::vec4 clip = ViewProjection(aspect()) * glm::vec4(point, 1.0f);
+  if (!(clip.w > 1e-6f))
+    return {0.5f, 0.5f};  // behind the camera: nowhere on screen to aim at
+  return glm::vec2(clip) / clip.w * 0.5f + 0.5f;
 }
 
 Camera* Camera::Main() {

@@ -25,6 +25,13 @@ class Camera : public Component {
 
   // Width over height of what it draws onto: the screen.
   float aspect() const;
+  // World to clip space for a picture of width over height `aspect`. The camera looks along its
+  // own +z with +x to the right of the screen; OpenGL's eye space looks down -z, so the view flips
+  // z (and with it the winding of every triangle).
+  glm::mat4 ViewProjection(float aspect) const;
+  // Where a world point shows on the screen, in fractions of its width and height from the lower
+  // left (outside 0..1 when off screen).
+  glm::vec2 WorldToViewport(const glm::vec3& point) const;
 
   // The camera tagged "MainCamera", else the first active one; null when there is none.
   static Camera* Main();

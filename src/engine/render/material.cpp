@@ -9,11 +9,14 @@ float Material::GetFloat(std::string_view name) const {
 }
 
 void Material::SetFloat(std::string_view name, float value) {
+  FloatSlot(name) = value;
+}
+
+float& Material::FloatSlot(std::string_view name) {
   auto it = floats.find(name);
   if (it == floats.end())
-    floats.emplace(std::string(name), value);
-  else
-    it->second = value;
+    it = floats.emplace(std::string(name), 0.0f).first;
+  return it->second;
 }
 
 void Material::Register(Registry& r) {

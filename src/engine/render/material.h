@@ -37,6 +37,9 @@ class Material : public Component {
   // 0 for a parameter never set, as a shader reads an unset uniform.
   float GetFloat(std::string_view name) const;
   void SetFloat(std::string_view name, float value);
+  // The parameter itself (made at 0 when missing), to be found once and then read or written
+  // without a lookup: it stays put for as long as the material lives.
+  float& FloatSlot(std::string_view name);
   bool IsTransparent() const { return shading == Shading::Glass || color.a < 1.0f; }
 };
 

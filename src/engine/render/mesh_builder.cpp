@@ -1,7 +1,6 @@
 #include "engine/render/mesh_builder.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
@@ -79,6 +78,40 @@ MeshData Shard() {
   return m;
 }
 
+// A piece broken out of a round glass wall: a jagged outline (star-shaped about its centroid,
+// counter-clockwise, within -0.5..0.5) laid on the front of a cylinder that bulges towards -z,
+// with a little thickness behind it. Smooth normals on its faces catch the light like the bottle
+// did; its broken edges are flat.
+MeshData WallPiece(const std::vector<glm::vec2>& outline) {
+  constexpr float kBulge = 0.35f, kThickness = 0.1f;
+  auto front = [](glm::vec2 p) { return glm::vec3(p, -0.5f + kBulge * 4.0f * p.x * p.x); };
+  auto normal = [](glm::vec2 p) {
+    return glm::normalize(glm::vec3(kBulge * 8.0f * p.x, 0.0f, -1.0f));
+  };
+  const glm::vec3 back(0, 0, kThickness);
+  glm::vec2 centre(0.0f);
+  for (const glm::vec2& p : outline)
+    centre += p / static_cast<float>(outline.size());
+  MeshData m;
+  auto vertex = [&m](glm::vec3 p, glm::vec3 n) {
+    m.vertices.push_back({p, n});
+    m.indices.push_back(static_cast<uint32_t>(m.vertices.size() - 1));
+  };
+  const std::size_t n = outline.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const glm::vec2 a = outline[i], b = outline[(i + 1) % n];
+    // The outer face turned to the viewer, the inner one away, each wound to face its own side.
+    for (const glm::vec2& p : {centre, b, a})
+      vertex(front(p), normal(p));
+    for (const glm::vec2& p : {centre, a, b})
+      vertex(front(p) + back, -normal(p));
+    const glm::vec3 fa = front(a), fb = front(b);
+    const glm::vec3 side = glm::normalize(glm::vec3(b.y - a.y, a.x - b.x, 0.0f));
+    AddQuad(m, fa, fb, fb + back, fa + back, side);
+  }
+  return m;
+}
+
 }  // namespace
 
 MeshData MeshBuilder::Lathe(const std::vector<glm::vec2>& profile, int segments) {
@@ -117,6 +150,23 @@ MeshData MeshBuilder::Build(MeshKind kind) {
       return Quad();
     case MeshKind::Shard:
       return Shard();
+    case MeshKind::CurvedShard:
+      return WallPiece({{-0.5f, -0.3f},
+                        {-0.18f, -0.5f},
+                        {0.27f, -0.41f},
+                        {0.5f, -0.04f},
+                        {0.36f, 0.31f},
+                        {0.04f, 0.5f},
+                        {-0.22f, 0.18f},
+                        {-0.42f, 0.27f}});
+    case MeshKind::SliverShard:
+      return WallPiece({{-0.08f, -0.5f},
+                        {0.3f, -0.28f},
+                        {0.5f, 0.08f},
+                        {0.22f, 0.5f},
+                        {0.02f, 0.14f},
+                        {-0.28f, 0.22f},
+                        {-0.5f, -0.18f}});
     case MeshKind::Sphere:
       return Lathe(Arc({0, 0}, 0.5f, -pi / 2, pi / 2, 16), kRoundSegments);
     case MeshKind::Capsule: {
@@ -159,44 +209,65 @@ MeshData MeshBuilder::LiquidVolume() {
                kRoundSegments);
 }
 
+namespace {
+
+// Share of a unit disc on the side x <= s of a chord, and its integral over s (both carried on
+// linearly past the rim), for the liquid's cross-sections cut by the surface.
+float DiscShareBelow(float s) {
+  if (s <= -1.0f)
+    return 0.0f;
+  if (s >= 1.0f)
+    return 1.0f;
+  return 0.5f + (s * std::sqrt(1.0f - s * s) + std::asin(s)) / glm::pi<float>();
+}
+float DiscShareIntegral(float s) {
+  if (s <= -1.0f)
+    return 0.0f;
+  if (s >= 1.0f)
+    return s;
+  const float c = std::sqrt(1.0f - s * s);
+  return 0.5f * s + (s * std::asin(s) + c - c * c * c / 3.0f) / glm::pi<float>();
+}
+
+}  // namespace
+
+float MeshBuilder::LiquidShareBelow(const glm::mat4& model, float height) {
+  // World height over the cylinder: base + along * y + across * (the point's offset from the
+  // axis, measured in the direction that rises fastest), in the volume's own units.
+  const float base = model[3][1];
+  const float along = model[1][1];
+  const float across = std::hypot(model[0][1], model[2][1]) * kLiquidRadius;
+  const float lo = base + along * kLiquidBottom, hi = base + along * kLiquidTop;
+  if (across < 1e-6f * (std::fabs(along) + 1e-6f)) {  // upright: slices one above the other
+    if (std::fabs(hi - lo) < 1e-12f)
+      return height >= lo ? 1.0f : 0.0f;
+    return std::clamp((height - std::min(lo, hi)) / std::fabs(hi - lo), 0.0f, 1.0f);
+  }
+  // Each cross-section is a disc cut by a chord at s = (height - its centre's height) / across;
+  // the volume's share is s's disc share averaged along the axis.
+  const float s0 = (height - lo) / across, s1 = (height - hi) / across;
+  if (std::fabs(s1 - s0) < 1e-4f)
+    return DiscShareBelow(0.5f * (s0 + s1));
+  return (DiscShareIntegral(s0) - DiscShareIntegral(s1)) / (s0 - s1);
+}
+
 float MeshBuilder::LiquidSurfaceHeight(const glm::mat4& model, float level) {
-  // Points spread evenly through the liquid's cylinder; the surface is the height below which
-  // that share of them lies.
-  constexpr int kRings = 4, kSpokes = 12, kLayers = 24;
-  static const std::array<glm::vec3, kRings* kSpokes* kLayers> samples = [] {
-    std::array<glm::vec3, kRings * kSpokes * kLayers> out{};
-    std::size_t n = 0;
-    for (int l = 0; l < kLayers; ++l) {
-      const float y = kLiquidBottom + (kLiquidTop - kLiquidBottom) *
-                                          (static_cast<float>(l) + 0.5f) /
-                                          static_cast<float>(kLayers);
-      for (int r = 0; r < kRings; ++r) {
-        // Equal areas per ring.
-        const float radius = kLiquidRadius * std::sqrt((static_cast<float>(r) + 0.5f) / kRings);
-        for (int s = 0; s < kSpokes; ++s) {
-          const float a = glm::two_pi<float>() *
-                          (static_cast<float>(s) + 0.5f * static_cast<float>(r)) /
-                          static_cast<float>(kSpokes);
-          out[n++] = {radius * std::cos(a), y, radius * std::sin(a)};
-        }
-      }
-    }
-    return out;
-  }();
-  std::array<float, samples.size()> heights{};
-  for (std::size_t i = 0; i < samples.size(); ++i)
-    heights[i] = (model * glm::vec4(samples[i], 1.0f)).y;
-  std::sort(heights.begin(), heights.end());
-  const float f = std::clamp(level, 0.0f, 1.0f) * static_cast<float>(heights.size());
-  const auto i =
-      static_cast<std::size_t>(std::clamp(f, 0.0f, static_cast<float>(heights.size() - 1)));
+  const float base = model[3][1];
+  const float along = model[1][1];
+  const float across = std::hypot(model[0][1], model[2][1]) * kLiquidRadius;
+  const float a = base + along * kLiquidBottom, b = base + along * kLiquidTop;
+  float lo = std::min(a, b) - across, hi = std::max(a, b) + across;
+  if (!(level > 0.0f))
+    return lo - 1.0f;  // empty (or not a number): everything is cut away
   if (level >= 1.0f)
-    return heights.back() + 1.0f;  // full: nothing is cut away
-  if (level <= 0.0f)
-    return heights.front() - 1.0f;
-  // Between two samples, move linearly, so the surface does not jump in steps.
-  const float t = f - static_cast<float>(i);
-  return i == 0 ? heights.front() : heights[i - 1] + (heights[i] - heights[i - 1]) * t;
+    return hi + 1.0f;  // full: nothing is cut away
+  // The share below a height only grows with it: halve the bracket until it is far finer than a
+  // pixel.
+  for (int i = 0; i < 32 && hi - lo > 1e-5f; ++i) {
+    const float mid = 0.5f * (lo + hi);
+    (LiquidShareBelow(model, mid) < level ? lo : hi) = mid;
+  }
+  return 0.5f * (lo + hi);
 }
 
 }  // namespace engine

@@ -36,7 +36,10 @@ class MeshBuilder {
 
   // The world height of the liquid's surface when it fills `level` (0..1) of the volume, for the
   // volume placed by `model`: the same amount of liquid whatever the tilt.
+  // Found from the closed-form share below a height, so it costs no sort or samples per frame.
   static float LiquidSurfaceHeight(const glm::mat4& model, float level);
+  // The share (0..1) of that volume lying below the world height `height`.
+  static float LiquidShareBelow(const glm::mat4& model, float height);
 
   // A surface of revolution about y through the profile points (radius, height), bottom to top.
   static MeshData Lathe(const std::vector<glm::vec2>& profile, int segments);

@@ -7,7 +7,8 @@ namespace engine {
 void MeshRenderer::Register(Registry& r) {
   r.Add<MeshRenderer>("MeshRenderer")
       .Enum("mesh", &MeshRenderer::mesh,
-            {"Box", "Sphere", "Capsule", "Cylinder", "Bottle", "Shard", "Quad"})
+            {"Box", "Sphere", "Capsule", "Cylinder", "Bottle", "Shard", "Quad", "CurvedShard",
+             "SliverShard"})
       .Field("material", &MeshRenderer::material)
       .Required();
 }

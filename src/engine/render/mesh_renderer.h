@@ -13,11 +13,13 @@ class Registry;
 enum class MeshKind {
   Box,
   Sphere,
-  Capsule,   // round ends, along y
-  Cylinder,  // along y
-  Bottle,    // lathed about y: base, body, shoulder, neck, lip
-  Shard,     // a thin irregular sliver of glass
-  Quad,      // facing -z, for backdrops and flat effects
+  Capsule,      // round ends, along y
+  Cylinder,     // along y
+  Bottle,       // lathed about y: base, body, shoulder, neck, lip
+  Shard,        // a thin irregular sliver of glass
+  Quad,         // facing -z, for backdrops and flat effects
+  CurvedShard,  // a jagged piece of a round glass wall, bulging towards -z
+  SliverShard,  // a long, narrow jagged splinter of the same wall
 };
 
 // Draws one of the built-in meshes with a shared material. Plain data.
@@ -26,6 +28,9 @@ class MeshRenderer : public Component {
   static void Register(Registry& registry);
   MeshKind mesh = MeshKind::Box;
   Handle<Material> material;
+  // 0..1: how far this one object is drawn towards white this frame (a hit's flash), whatever
+  // its shared material says.
+  float flash = 0;
 };
 
 }  // namespace engine

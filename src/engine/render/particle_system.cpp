@@ -164,6 +164,10 @@ glm::vec3 ParticleSystem::WorldPosition(const Particle& p) const {
   return space == Space::World ? p.position : transform().TransformPoint(p.position);
 }
 
+glm::vec3 ParticleSystem::WorldVelocity(const Particle& p) const {
+  return space == Space::World ? p.velocity : transform().rotation() * p.velocity;
+}
+
 void ParticleSystem::Register(Registry& r) {
   using P = ParticleSystem;
   r.Add<P>("ParticleSystem")

@@ -69,8 +69,9 @@ class ParticleSystem : public Component {
   static float LifeFraction(const Particle& p) { return p.lifetime > 0 ? p.age / p.lifetime : 1; }
   glm::vec4 ColorAt(const Particle& p) const;
   float SizeAt(const Particle& p) const;
-  // Where the renderer draws it.
+  // Where the renderer draws it, and which way it moves there.
   glm::vec3 WorldPosition(const Particle& p) const;
+  glm::vec3 WorldVelocity(const Particle& p) const;
 
   void OnCreate() override;
   void OnDestroy() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include "engine/core/component.h"
 
 namespace engine {
@@ -11,6 +13,13 @@ class Material;
 class PostProcessPass : public Component {
  public:
   virtual Material* PassMaterial() const = 0;
+  // The wave the pass's shader draws: its strength and its centre (fractions of the screen from
+  // the lower left), as the material holds them now.
+  struct Wave {
+    float amount = 0;
+    glm::vec2 centre{0.5f};
+  };
+  virtual Wave PassWave() const = 0;
 };
 
 }  // namespace engine

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <utility>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/rigid_body.h"
@@ -44,13 +42,8 @@ View MakeView(const Camera* camera, glm::ivec2 size) {
   // A background material lets a theme repaint the sky for the price of a clear.
   const Material* sky = camera->backgroundMaterial.Get();
   v.background = sky ? sky->color : camera->backgroundColor;
-  glm::mat4 world = glm::translate(glm::mat4(1.0f), v.position) * glm::mat4_cast(t.rotation());
-  glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
   const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1;
-  glm::mat4 proj = glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)),
-                                    aspect, std::max(camera->nearClip, 1e-3f),
-                                    std::max(camera->farClip, camera->nearClip + 1e-2f));
-  v.viewProj = proj * view;
+  v.viewProj = camera->ViewProjection(aspect);
   return v;
 }
 
@@ -92,7 +85,9 @@ Renderer::MeshUniforms::MeshUniforms(ShaderProgram& p)
       normalMatrix(p.Find("uNormalMatrix")),
       color(p.Find("uColor")),
       shading(p.Find("uShading")),
-      surfaceY(p.Find("uSurfaceY")) {}
+      flash(p.Find("uFlash")),
+      surfaceY(p.Find("uSurfaceY")),
+      surfaceSlope(p.Find("uSurfaceSlope")) {}
 
 bool Renderer::SoftwareDriver() {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -130,9 +125,8 @@ Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int
   skyColor_ = sky_->Find("uSky");
   rippleImage_ = ripple_->Find("uImage");
   rippleResolution_ = ripple_->Find("uResolution");
-  rippleAmount_ = ripple_->Find("_Amount");
-  rippleCenterX_ = ripple_->Find("_CenterX");
-  rippleCenterY_ = ripple_->Find("_CenterY");
+  rippleAmount_ = ripple_->Find("uAmount");
+  rippleCentre_ = ripple_->Find("uCentre");
   glGenVertexArrays(1, &emptyVao_);
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
@@ -276,7 +270,8 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
       const Material* mat = mr->material.Get();
       if (mat)
-        (mat->IsTransparent() ? glass_ : opaque_).push_back({&mr->transform(), mat, mr->mesh, 0});
+        (mat->IsTransparent() ? glass_ : opaque_)
+            .push_back({&mr->transform(), mat, mr->mesh, 0, mr->flash});
     } else if (auto* body = dynamic_cast<RigidBody*>(c)) {
       if (body->IsInWorld())
         bodies_.push_back(body);
@@ -309,21 +304,22 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
 
   // Passes that would move a pixel; without any the scene goes straight to the window, which
   // saves a full-screen copy per frame.
-  std::vector<const Material*>& passes = passes_;
+  std::vector<PostProcessPass::Wave>& passes = passes_;
   if (camera) {
     for (const auto& c : camera->object().components()) {
       auto* pass = dynamic_cast<const PostProcessPass*>(c.get());
       const Material* mat = pass && pass->isActiveAndEnabled() ? pass->PassMaterial() : nullptr;
-      if (mat && mat->shading == Material::Shading::Ripple &&
-          RippleMovesPixels(mat->GetFloat("_Amount"), size.y))
-        passes.push_back(mat);
+      if (!mat || mat->shading != Material::Shading::Ripple)
+        continue;
+      const PostProcessPass::Wave wave = pass->PassWave();
+      if (RippleMovesPixels(wave.amount, size.y))
+        passes.push_back(wave);
     }
   }
-  // Off-screen images only while a pass needs them: each costs a full frame of memory.
-  if (passes.empty())
-    FreeTargets();
-  else
-    EnsureTargets(size, passes.size() > 1 ? 2 : 1);  // the last pass draws to the window
+  // The off-screen images, once made, stay for the window's life (remade only on a resize), so a
+  // hit does not allocate and free a full frame of memory.
+  if (!passes.empty())
+    EnsureTargets(size, std::max(targetCount_, passes.size() > 1 ? 2 : 1));
   // The scene goes to the multisampled image when there is one and is resolved into the pass
   // input (or the window) once the world is drawn.
   const unsigned sceneOut = passes.empty() ? 0 : targets_[0].fbo;
@@ -364,11 +360,12 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     program->Set(u->ambient, ambient);
   }
   auto drawItem = [](const ShaderProgram& program, const MeshUniforms& u, const glm::mat4& model,
-                     const glm::vec4& color, int shading, const GpuMesh& mesh) {
+                     const glm::vec4& color, int shading, float flash, const GpuMesh& mesh) {
     program.Set(u.model, model);
     program.Set(u.normalMatrix, glm::transpose(glm::inverse(glm::mat3(model))));
     program.Set(u.color, color);
     program.Set(u.shading, shading);
+    program.Set(u.flash, flash);
     mesh.Draw();
   };
   // Nearest first, so the depth test skips what is hidden before it is shaded.
@@ -376,7 +373,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
             [](const Item& a, const Item& b) { return a.depth < b.depth; });
   for (const Item& it : opaque_)
     drawItem(*mesh_, *meshUniforms_, poses_.WorldMatrix(*it.transform), it.material->color,
-             ShadingCode(it.material->shading), Mesh(it.mesh));
+             ShadingCode(it.material->shading), it.flash, Mesh(it.mesh));
 
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -408,7 +405,11 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     const glm::mat4 model = poses_.WorldMatrix(ld->transform());
     liquidShader_->Set(liquidUniforms_->surfaceY,
                        MeshBuilder::LiquidSurfaceHeight(model, ld->level));
-    drawItem(*liquidShader_, *liquidUniforms_, model, ld->liquidColor, 0, *liquid_);
+    // The surface pivots on the liquid's axis as it sloshes, which keeps its volume.
+    const glm::vec3 axis =
+        model * glm::vec4(0, 0.5f * (MeshBuilder::kLiquidBottom + MeshBuilder::kLiquidTop), 0, 1);
+    liquidShader_->Set(liquidUniforms_->surfaceSlope, glm::vec2(axis.x, ld->surfaceSlope()));
+    drawItem(*liquidShader_, *liquidUniforms_, model, ld->liquidColor, 0, ld->flash, *liquid_);
   }
   mesh_->Use();
 
@@ -422,7 +423,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     const int shading = ShadingCode(it.material->shading);
     for (GLenum face : {GL_FRONT, GL_BACK}) {
       glCullFace(face);
-      drawItem(*mesh_, *meshUniforms_, model, it.material->color, shading, Mesh(it.mesh));
+      drawItem(*mesh_, *meshUniforms_, model, it.material->color, shading, it.flash, Mesh(it.mesh));
     }
   }
   glDisable(GL_CULL_FACE);
@@ -435,7 +436,11 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
       const glm::vec3 centre = ps->WorldPosition(p);
       const glm::vec4 color = ps->ColorAt(p);
       const float half = ps->SizeAt(p) * 0.5f;
-      const float a = glm::radians(p.spin);
+      // Sparks streak along their motion across the screen; the rest turn by their spin.
+      const glm::vec3 vel = ps->WorldVelocity(p);
+      const float a = ps->shape == ParticleSystem::Shape::Spark
+                          ? std::atan2(glm::dot(vel, view.up), glm::dot(vel, view.right))
+                          : glm::radians(p.spin);
       const glm::vec3 r = (view.right * std::cos(a) + view.up * std::sin(a)) * half;
       const glm::vec3 u = (view.up * std::cos(a) - view.right * std::sin(a)) * half;
       const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
@@ -468,9 +473,8 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     glBindTexture(GL_TEXTURE_2D, targets_[from].color);
     ripple_->Set(rippleImage_, 0);
     ripple_->Set(rippleResolution_, glm::vec2(size));
-    ripple_->Set(rippleAmount_, passes[i]->GetFloat("_Amount"));
-    ripple_->Set(rippleCenterX_, passes[i]->GetFloat("_CenterX"));
-    ripple_->Set(rippleCenterY_, passes[i]->GetFloat("_CenterY"));
+    ripple_->Set(rippleAmount_, passes[i].amount);
+    ripple_->Set(rippleCentre_, passes[i].centre);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

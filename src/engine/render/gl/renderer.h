@@ -12,6 +12,7 @@
 #include "engine/render/gl/gpu_mesh.h"
 #include "engine/render/gl/shader_program.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/post_process_pass.h"
 
 namespace engine {
 
@@ -67,7 +68,7 @@ class Renderer {
   // The uniforms of the lit mesh and liquid programs, found once.
   struct MeshUniforms {
     ShaderProgram::Uniform viewProj, cameraPos, lightDir, lightColor, ambient, model, normalMatrix,
-        color, shading, surfaceY;
+        color, shading, flash, surfaceY, surfaceSlope;
     explicit MeshUniforms(ShaderProgram& p);
   };
   struct Item {
@@ -75,11 +76,12 @@ class Renderer {
     const Material* material;
     MeshKind mesh;
     float depth;
+    float flash;
   };
 
   std::unique_ptr<ShaderProgram> mesh_, liquidShader_, ripple_, particle_, sky_;
   std::unique_ptr<UiPainter> ui_;
-  std::array<std::unique_ptr<GpuMesh>, 7> meshes_;
+  std::array<std::unique_ptr<GpuMesh>, 9> meshes_;  // one per MeshKind
   std::unique_ptr<GpuMesh> liquid_;
   std::array<Target, 2> targets_;
   glm::ivec2 targetSize_{0};
@@ -92,7 +94,7 @@ class Renderer {
   std::vector<float> particleVerts_;
   std::unique_ptr<MeshUniforms> meshUniforms_, liquidUniforms_;
   ShaderProgram::Uniform particleViewProj_, skyColor_, rippleImage_, rippleResolution_,
-      rippleAmount_, rippleCenterX_, rippleCenterY_;
+      rippleAmount_, rippleCentre_;
   DrawnPoses poses_;
   // What a frame draws, gathered in one walk of the scene; kept to reuse their memory.
   std::vector<Item> opaque_, glass_;
@@ -100,7 +102,7 @@ class Renderer {
   std::vector<const ParticleSystem*> particles_;
   std::vector<const BlobShadow*> shadows_;
   std::vector<const RigidBody*> bodies_;
-  std::vector<const Material*> passes_;
+  std::vector<PostProcessPass::Wave> passes_;
 };
 
 }  // namespace engine

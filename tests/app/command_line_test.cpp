@@ -49,7 +49,7 @@ TEST_F(CommandLineTest, ValuesGoAfterAnEqualsSignOrAsTheNextArgument) {
   EXPECT_EQ(a.out, b.out);
 }
 
-TEST_F(CommandLineTest, MisusedEqualsSignsAreUsageErrors) {
+TEST_F(CommandLineTest, MisusedEqualsSignsAndMissingValuesAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -60,6 +60,7 @@ TEST_F(CommandLineTest, MisusedEqualsSignsAreUsageErrors) {
       {{"--headless", "--frames="},
        "spinduel: --frames: expected a whole number of 0 or more, got \"\"\n"},
       {{"--bogus=1"}, "spinduel: unknown option \"--bogus=1\" (see --help)\n"},
+      {{"--headless", "--seed"}, "spinduel: --seed: needs a value\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Spinduel(c.args);

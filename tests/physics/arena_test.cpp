@@ -5,6 +5,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/scene_loader.h"
@@ -80,13 +81,24 @@ TEST_F(ArenaTest, ThePlayersBottleCollectsACoinAndTheBotsDoesNot) {
 TEST_F(ArenaTest, FastBallStaysBetweenTheWallsAndComesToRestOnTheFloor) {
   RigidBody& ball = Ball({0, 5, 0}, {-80, 0, 0}, "Untagged");
   ball.collisionDetectionMode = CollisionDetectionMode::Continuous;
-  const float left = scene->Find("Arena/LeftWall")->transform().position().x;
-  const float right = scene->Find("Arena/RightWall")->transform().position().x;
+  // The walls' inner faces, not their centres: a ball half sunk into a wall is already out.
+  const auto face = [&](const char* wall, float side) {
+    const SceneObject& o = *scene->Find(wall);
+    const BoxCollider& box = *o.GetComponent<BoxCollider>();
+    return o.transform().position().x +
+           (box.center.x + side * box.size.x * 0.5f) * o.transform().localScale().x;
+  };
+  const float left = face("Arena/LeftWall", 1);
+  const float right = face("Arena/RightWall", -1);
+  ASSERT_LT(left, right);
+  // The solver lets a fast body sink a little into a wall for a step before it pushes it out.
+  constexpr float kRadius = 0.2f;
+  constexpr float kSink = 0.05f;
   for (int i = 0; i < 600; ++i) {
     Frames(1);
     float x = ball.position().x;
-    ASSERT_GT(x, left) << "frame " << i;
-    ASSERT_LT(x, right) << "frame " << i;
+    ASSERT_GT(x, left + kRadius - kSink) << "frame " << i;
+    ASSERT_LT(x, right - kRadius + kSink) << "frame " << i;
   }
   EXPECT_NEAR(ball.position().y, 0.2f, 0.05f);
 }

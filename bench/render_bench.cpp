@@ -3,7 +3,8 @@
 //   BM_WholeDuel            whole autoplayed duels, load to finish panel, every frame drawn;
 //                           "per_frame" is the process's CPU per frame, "step_us" and "draw_us" the
 //                           main thread's CPU per frame in the game's step and in the draw calls
-//   BM_FirstFrameInProcess  window, renderer, scene, one frame drawn and presented, in this process
+//   BM_FirstFrameInProcess  font lookup, window, renderer, sound, scene, one frame drawn and
+//                           presented, in this process, each part timed
 //   BM_FirstFrame           exec to the first presented frame: the game and the bare program
 //                           bench/bare_first_frame in turn, fresh processes, and their ratio
 //   BM_WindowDuelMemory     peak resident memory of a 60-second window-mode duel (a fresh process)
@@ -19,12 +20,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/autoplayer.h"
 #include "app/duel_state.h"
+#include "engine/audio/audio.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/analytics.h"
@@ -130,21 +133,47 @@ void BM_WholeDuel(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeDuel)->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The window program's start in its order, each part timed (medians, in ms): the font lookup,
+// the window and its context, the renderer (shaders, font atlas), the sound device and clips,
+// the scene, and the first frame drawn and presented.
 void BM_FirstFrameInProcess(benchmark::State& state) {
   Services services;
+  std::map<std::string, std::vector<double>> parts;
   for (auto _ : state) {
     engine::Random::Seed(1);
     engine::Time::Reset();
+    double t = WallSeconds();
+    auto lap = [&](const char* part) {
+      const double now = WallSeconds();
+      parts[part].push_back((now - t) * 1e3);
+      t = now;
+    };
+    const std::string font = engine::FindFontFile({"Comfortaa", "DejaVu Sans"});
+    lap("font_lookup_ms");
     engine::GlWindow window("bench", kWidth, kHeight);
-    engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets",
-                              engine::FindFontFile({"Comfortaa", "DejaVu Sans"}));
+    lap("window_ms");
+    engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets", font);
+    lap("renderer_ms");
+    engine::Audio audio;
+    audio.Open(SPINDUEL_SOUND_DIR);
+    lap("audio_ms");
     const glm::ivec2 size = window.DrawableSize();
     engine::Screen::SetSize(size.x, size.y);
     engine::SceneRunner runner(kDuelScene, {});
+    lap("scene_ms");
     runner.Frame(1.0f / 60.0f);
     renderer.Render(runner.scene(), size);
     window.Swap();
     glFinish();
+    lap("frame_ms");
+  }
+  for (auto& [name, times] : parts) {
+    std::sort(times.begin(), times.end());
+    state.counters[name] = times[times.size() / 2];
   }
 }
 BENCHMARK(BM_FirstFrameInProcess)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -46,6 +47,8 @@ class Display {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The font lookup reads the system's font configuration while SDL opens the window.
+    std::future<std::string> font = std::async(std::launch::async, GameFont);
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
       std::fprintf(stderr, "spinduel: cannot start SDL: %s\n", SDL_GetError());
       return nullptr;
@@ -60,7 +63,7 @@ class Display {
       const engine::RgbaImage icon = engine::DecodePng(kWindowIconPng, kWindowIconPngSize);
       display->window_->SetIcon(icon.rgba.data(), icon.width, icon.height);
       display->renderer_ = std::make_unique<engine::Renderer>(
-          AssetDir(), GameFont(), o.msaa.value_or(engine::Renderer::kDriverSamples));
+          AssetDir(), font.get(), o.msaa.value_or(engine::Renderer::kDriverSamples));
     } catch (const engine::FontError& e) {
       std::fprintf(stderr, "spinduel: %s (install fonts-comfortaa or fonts-dejavu-core)\n",
                    e.what());

@@ -1,7 +1,5 @@
 #include "app/duel_state.h"
 
-#include <algorithm>
-
 #include "duel/bot_controller.h"
 #include "duel/player_controller.h"
 #include "engine/physics/box_collider.h"
@@ -61,6 +59,22 @@ engine::Json SummaryOf(const Bottle* bottle) {
   return {{"hp", bottle->HitPoints()}, {"launches", bottle->Launches()}, {"hits", bottle->Hits()}};
 }
 
+// The floor is no field of the level; it is found by its path once per scene, as the managers are.
+const engine::BoxCollider* FindFloor(const engine::Scene& scene) {
+  static engine::Handle<engine::BoxCollider> cache;
+  const engine::BoxCollider* found = cache.Get();
+  if (found && &found->scene() == &scene && !found->IsDestroyed())
+    return found;
+  const engine::SceneObject* floor = scene.Find("Arena/Floor");
+  cache = floor ? floor->GetComponent<engine::BoxCollider>() : nullptr;
+  return cache.Get();
+}
+
+bool Shown(const engine::Handle<engine::SceneObject>& panel) {
+  const engine::SceneObject* o = panel.Get();
+  return o && o->activeInHierarchy();
+}
+
 // The world extent of an unrotated box collider in x and y: (min x, min y, max x, max y).
 glm::vec4 Extent(const engine::BoxCollider& box) {
   const glm::vec3 scale = box.transform().lossyScale();
@@ -98,9 +112,7 @@ DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
   s.bot = StateOf(game->bot.Get());
 
   const LevelManager* level = game->levelManager.Get();
-  const engine::SceneObject* floor = scene.Find("Arena/Floor");
-  const engine::BoxCollider* floorBox =
-      floor ? floor->GetComponent<engine::BoxCollider>() : nullptr;
+  const engine::BoxCollider* floorBox = FindFloor(scene);
   if (level && level->left && level->right && level->top && floorBox) {
     s.arenaMin = {Extent(*level->left).z, Extent(*floorBox).w};
     s.arenaMax = {Extent(*level->right).x, Extent(*level->top).y};
@@ -110,12 +122,7 @@ DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
 
 bool DuelFinishShown(const engine::Scene& scene) {
   const UIManager* ui = FindUi(scene);
-  if (!ui)
-    return false;
-  const std::vector<std::string> shown = ui->ShownPanels();
-  return std::any_of(shown.begin(), shown.end(), [](const std::string& panel) {
-    return panel == "gameWinMenu" || panel == "gameLoseMenu";
-  });
+  return ui && (Shown(ui->gameWinMenu) || Shown(ui->gameLoseMenu));
 }
 
 }  // namespace app

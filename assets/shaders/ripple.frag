@@ -13,10 +13,11 @@ void main() {
   float unit = size.y / 960.0;
   vec2 d = gl_FragCoord.xy - uCentre * size;
   float dist = length(d) / unit;
-  // Full near the centre, a tenth of it at 120 px, nothing from 170 px on (about a bottle
-  // height and a half), so edges farther off never wobble.
-  float reach = exp(-(dist * dist) / (2.0 * 56.0 * 56.0)) * (1.0 - smoothstep(110.0, 170.0, dist));
-  float wave = sin(dist / 11.0) * reach;
+  // Full near the centre, a tenth of it at 130 px, nothing from 180 px on (about a bottle
+  // height and a half), so edges farther off never wobble. The waves are long enough that even
+  // the first, strongest frame bends the picture without folding it over (no mirrored text).
+  float reach = exp(-(dist * dist) / (2.0 * 60.0 * 60.0)) * (1.0 - smoothstep(120.0, 180.0, dist));
+  float wave = sin(dist / 16.0) * reach;
   vec2 dir = dist > 0.0 ? d / (dist * unit) : vec2(0.0);
   vec2 offset = dir * wave * uAmount * 0.5 * unit;
   ivec2 at = ivec2(floor(gl_FragCoord.xy + offset));

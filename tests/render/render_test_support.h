@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct WindowSize {
 };
 inline constexpr WindowSize kWindowSizes[] = {
     {"540x960", 540, 960}, {"1080x1920", 1080, 1920}, {"960x540", 960, 540}};
+// So a case of a test run at each size names its size.
+inline void PrintTo(const WindowSize& s, std::ostream* os) {
+  *os << s.window;
+}
 
 // A screenshot, addressed like the screen: x from the left, y from the bottom, in pixels.
 struct Image {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,18 @@ TEST(Analytics, ReportsAreAppendedAsJsonLinesAndReadBack) {
   EXPECT_EQ(sent[0].session, sent[1].session);
   EXPECT_EQ(sent[0].session.size(), 32u);
   EXPECT_EQ(sent[0].time.size(), std::string("2025-03-01T14:05:09.123Z").size());
+  // The stamp is this moment in UTC: read back, it lies within a few seconds of the clock.
+  std::tm stamp{};
+  int millis = -1;
+  ASSERT_EQ(
+      std::sscanf(sent[1].time.c_str(), "%d-%d-%dT%d:%d:%d.%dZ", &stamp.tm_year, &stamp.tm_mon,
+                  &stamp.tm_mday, &stamp.tm_hour, &stamp.tm_min, &stamp.tm_sec, &millis),
+      7)
+      << sent[1].time;
+  stamp.tm_year -= 1900;
+  stamp.tm_mon -= 1;
+  EXPECT_LE(std::abs(static_cast<double>(timegm(&stamp) - std::time(nullptr))), 5) << sent[1].time;
+  EXPECT_TRUE(millis >= 0 && millis < 1000) << sent[1].time;
 
   const engine::AnalyticsFile file = ReadAnalytics(path);
   EXPECT_TRUE(file.ok);

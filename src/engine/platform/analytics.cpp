@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,16 +27,26 @@ Analytics* g_current = nullptr;
 // Analytics files grow for as long as the game is played; reading back is for tools and tests.
 constexpr std::size_t kMaxReadSize = std::size_t{256} << 20;
 
+// Written by hand from the calendar arithmetic: gmtime_r, strftime and snprintf take a lock and
+// parse formats, a cost that lands in the frame of a won duel.
 std::string UtcNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm{};
-  gmtime_r(&ts.tv_sec, &tm);
-  char date[32];
-  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
-  char text[48];
-  std::snprintf(text, sizeof text, "%s.%03dZ", date, static_cast<int>(ts.tv_nsec / 1000000));
-  return text;
+  using namespace std::chrono;
+  const auto now = time_point_cast<milliseconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss time{now - day};
+  char text[] = "-00-00T00:00:00.000Z";
+  const auto put = [&text](int at, int width, long long value) {
+    for (int i = at + width - 1; i >= at; --i, value /= 10)
+      text[i] = static_cast<char>('0' + value % 10);
+  };
+  put(1, 2, static_cast<unsigned>(date.month()));
+  put(4, 2, static_cast<unsigned>(date.day()));
+  put(7, 2, time.hours().count());
+  put(10, 2, time.minutes().count());
+  put(13, 2, time.seconds().count());
+  put(16, 3, time.subseconds().count());
+  return std::to_string(static_cast<int>(date.year())) + text;
 }
 
 std::string NewSessionId() {

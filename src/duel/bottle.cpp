@@ -26,6 +26,11 @@ glm::quat Ease(const glm::quat& from, const glm::quat& to, float t) {
   return glm::normalize(from * (1 - t) + target * t);
 }
 
+// After the finish: upright within half a degree (the cosine of half that turn) and slower than
+// this counts as standing at rest.
+constexpr float kUprightCosine = 0.99999f;
+constexpr float kRestingSpeed = 0.05f;
+
 float Sign(float x) {
   return x >= 0 ? 1.0f : -1.0f;
 }
@@ -77,12 +82,23 @@ void Bottle::OnFrame() {
     AdvanceTimers(engine::Time::DeltaTime());
 }
 
+bool Bottle::RestsUpright() const {
+  if (std::abs(rigidbody->rotation().w) < kUprightCosine)
+    return false;
+  return rigidbody->IsSleeping() || glm::length(rigidbody->velocity()) < kRestingSpeed;
+}
+
 void Bottle::OnPhysicsStep() {
   const float dt = engine::Time::DeltaTime();
-  rigidbody->AddForce(glm::vec3(0, -gravity, 0), engine::ForceMode::Force);
+  // Once the duel is over, a bottle standing at rest is left alone: its own gravity and its
+  // easing would wake it every step and keep the physics from putting it to sleep.
+  const bool leftAlone = HasGameFinished() && RestsUpright();
+  if (!leftAlone)
+    rigidbody->AddForce(glm::vec3(0, -gravity, 0), engine::ForceMode::Force);
   BeforeTurn(dt);
   if (!IsGameRunning()) {
-    rigidbody->SetRotation(Ease(rigidbody->rotation(), glm::quat(1, 0, 0, 0), 5 * dt));
+    if (!leftAlone)
+      rigidbody->SetRotation(Ease(rigidbody->rotation(), glm::quat(1, 0, 0, 0), 5 * dt));
     return;
   }
   if (m_CooldownTimer >= cooldownTime) {

@@ -91,6 +91,8 @@ class Bottle : public engine::Component {
   void LaunchAlongUp();
   // Pieces loose with the bottle's velocity, the whole bottle hidden.
   void Shatter();
+  // Upright, and asleep or all but still.
+  bool RestsUpright() const;
   // clamp01(speed / maxDamageSpeed)
   float Strength(float speed) const;
   // This bottle's head touched something: when it is a zone of `opponent`, both lose hit points

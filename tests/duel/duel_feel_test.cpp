@@ -172,6 +172,31 @@ TEST(DeathAndHits, ABottleBrokenInFlightStaysInTheArena) {
   }
 }
 
+// Once the duel is over everything comes to rest and sleeps, and nothing wakes it while the
+// finish shows: the winner eased upright from lying on its side, the loser's pieces on the floor.
+TEST(DeathAndHits, AfterTheFinishTheWinnerAndThePiecesSleep) {
+  Duel duel(NoBotShots());
+  duel.Start();
+  duel.Place(duel.player(), {-2, 1.5f, 0}, 90.0f);
+  duel.Seconds(0.5f);
+  BotController& bot = duel.bot();
+  bot.ApplyDamage(bot.maxHitPoints);
+  ASSERT_TRUE(Bottle::HasGameFinished());
+  std::vector<const engine::RigidBody*> bodies = {&duel.body(duel.player())};
+  for (const engine::Transform* piece : duel.scene().Find("Bot/Broken")->transform().children()) {
+    if (const auto* body = piece->object().GetComponent<engine::RigidBody>())
+      bodies.push_back(body);
+  }
+  ASSERT_GT(bodies.size(), 2u);
+  duel.Seconds(8.0f);
+  for (int check = 0; check < 2; ++check) {
+    for (const engine::RigidBody* body : bodies)
+      EXPECT_TRUE(body->IsSleeping()) << body->object().name() << ", check " << check;
+    duel.Seconds(2.0f);
+  }
+  EXPECT_GT(UpOf(duel.player()).y, 0.999f) << "the winner stands upright";
+}
+
 // The camera's states on the real scene: the break shake rocks the roll by a few degrees at most,
 // never round the circle, and the launch kick narrows whatever field of view the camera has and
 // gives it back.

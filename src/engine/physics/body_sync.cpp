@@ -135,7 +135,13 @@ void PhysicsWorld::Impl::ApplySettings(BodyState& bs, const glm::vec3& gravity, 
       body.forceActivationState(ACTIVE_TAG);
       body.setDeactivationTime(0);
     }
-    world.addRigidBody(&body);
+    if (bs.parts.empty()) {
+      // A body with no collider touches nothing: out of every pair, it neither joins nor wakes
+      // the islands of the bodies around it (a shattered bottle's hidden body among its pieces).
+      world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, 0);
+    } else {
+      world.addRigidBody(&body);
+    }
     bs.inBullet = true;
     bs.mass = mass;
     bs.kinematic = rb.isKinematic;

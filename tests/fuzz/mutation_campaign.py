@@ -19,7 +19,9 @@ escape from a mutant that changed the arena's own walls, floor or ceiling (or th
 that fits them) is arena-opened: the data no longer encloses the arena, so a bottle that leaves
 it went through a gap the mutation made. An escape from a mutant that gave a bottle a collider
 reaching farther from the bottle's centre than half the arena's width is bottle-oversized: such a
-bottle cannot turn inside the arena, and the walls push it out.
+bottle cannot turn inside the arena, and the walls push it out. One whose bottle has a collider
+that starts beyond the arena (deep in the floor or a wall, or off the walls' depth) is
+bottle-misplaced: the solver pushes that part out the nearest way, which may be the far side.
 
 Everything it writes goes under --out (a fresh temporary folder by default); the mutants that
 end in crash, nan, escape or hang are kept there with their command lines.
@@ -107,15 +109,15 @@ def vec(v, default):
     return default
 
 
-def bottle_reach(scene, name):
-    """How far any collider of the bottle `name`/Bottle reaches from the bottle's centre in the
-    screen plane (rotations left out: they turn the reach, they do not lengthen it)."""
-    def reach(obj, offset, scale, own_place=False):
+def bottle_boxes(scene, name):
+    """The colliders of the bottle `name`/Bottle as boxes about the bottle's centre, (centre,
+    half size), as the bottle stands at the start (rotations left out: they turn a box, they do
+    not move it farther off)."""
+    def boxes(obj, offset, scale, own_place=False):
         pos = [0.0] * 3 if own_place else vec(obj.get("position"), [0.0] * 3)
         own = vec(obj.get("scale"), [1.0] * 3)
-        at = [o + abs(p) * s for o, p, s in zip(offset, pos, scale)]
-        scale = [s * abs(c) for s, c in zip(scale, own)]
-        far = 0.0
+        at = [o + p * s for o, p, s in zip(offset, pos, scale)]
+        scale = [s * c for s, c in zip(scale, own)]
         for c in obj.get("components") or []:
             if not isinstance(c, dict) or "Collider" not in str(c.get("type")):
                 continue
@@ -123,30 +125,43 @@ def bottle_reach(scene, name):
             r = c.get("radius")
             if isinstance(r, (int, float)):
                 half = [max(h, abs(r)) for h in half]
-            centre = [abs(v) for v in vec(c.get("center"), [0.0] * 3)]
-            x, y = [a + (m + h) * s for a, m, h, s in zip(at[:2], centre, half, scale)]
-            far = max(far, math.hypot(x, y))
+            centre = vec(c.get("center"), [0.0] * 3)
+            yield ([a + m * s for a, m, s in zip(at, centre, scale)],
+                   [h * abs(s) for h, s in zip(half, scale)])
         for child in obj.get("children") or []:
             if isinstance(child, dict):
-                far = max(far, reach(child, at, scale))
-        return far
+                yield from boxes(child, at, scale)
     for top in scene.get("objects") or []:
         if isinstance(top, dict) and top.get("name") == name:
             for child in top.get("children") or []:
                 if isinstance(child, dict) and child.get("name") == "Bottle":
-                    return reach(child, [0.0] * 3, [1.0] * 3, own_place=True)
-    return 0.0
+                    yield from boxes(child, [0.0] * 3, [1.0] * 3, own_place=True)
 
 
-def oversized(scene, trace_path):
-    """True when a bottle's colliders reach farther than half the arena's width."""
+def bottle_trouble(scene, trace_path):
+    """'oversized' when a bottle's colliders reach farther from its centre than half the
+    arena's width, 'misplaced' when one starts beyond the arena (deep in the floor or a wall,
+    or off the walls' depth), else ''."""
     try:
         with open(trace_path, encoding="utf-8", errors="replace") as f:
-            arena = json.loads(f.readline())["arena"]
-        half = (arena[2] - arena[0]) / 2
+            first = json.loads(f.readline())
+        arena = first["arena"]
+        half_width = (arena[2] - arena[0]) / 2
+        for who, name in (("player", "Player"), ("bot", "Bot")):
+            at = first[who]["pos"]
+            for centre, half in bottle_boxes(scene, name):
+                reach = math.hypot(abs(centre[0]) + half[0], abs(centre[1]) + half[1])
+                if reach > half_width:
+                    return "oversized"
+                lo = [a + c - h for a, c, h in zip(at, centre, half)]
+                hi = [a + c + h for a, c, h in zip(at, centre, half)]
+                if (lo[0] < arena[0] - ARENA_MARGIN or hi[0] > arena[2] + ARENA_MARGIN or
+                        lo[1] < arena[1] - ARENA_MARGIN or hi[1] > arena[3] + ARENA_MARGIN or
+                        lo[2] > ARENA_HALF_DEPTH or hi[2] < -ARENA_HALF_DEPTH):
+                    return "misplaced"
     except (OSError, ValueError, KeyError, IndexError, TypeError):
-        return False
-    return any(bottle_reach(scene, name) > half for name in ("Player", "Bot"))
+        pass
+    return ""
 
 
 def make_mutant(rng, scene):
@@ -282,8 +297,8 @@ def run_one(args, scene, index):
             outcome = "baseline-" + outcome
         elif outcome == "escape" and arena_changed:
             outcome = "arena-opened"
-        elif outcome == "escape" and oversized(mutant, trace_path):
-            outcome = "bottle-oversized"
+        elif outcome == "escape" and bottle_trouble(mutant, trace_path):
+            outcome = "bottle-" + bottle_trouble(mutant, trace_path)
     if outcome in ("refused", "ran") and not args.keep_all:
         shutil.rmtree(work, ignore_errors=True)
     else:
@@ -323,7 +338,7 @@ def main():
     else:
         indices = range(args.first, args.first + args.mutants)
     counts = {k: 0 for k in ("refused", "ran", "crash", "nan", "escape", "hang", "baseline-nan",
-                             "baseline-escape", "arena-opened", "bottle-oversized")}
+                             "baseline-escape", "arena-opened", "bottle-oversized", "bottle-misplaced")}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         futures = [pool.submit(run_one, args, scene, i) for i in indices]
         for done, future in enumerate(concurrent.futures.as_completed(futures), 1):

@@ -23,7 +23,7 @@ import tempfile
 from concurrent.futures import ProcessPoolExecutor
 
 SCREEN_W, SCREEN_H = 1080, 1920
-SPIN_RATE = 120.0  # degrees per second while the spin runs
+SPIN_RATE = 120.0  # degrees per second while the spin runs, either way round
 COOLDOWN = 0.5  # the spin pauses this long after a launch
 SHOOT_FORCE = 18.0
 WINDOW = 0.1  # seconds per spin window
@@ -123,7 +123,8 @@ def analyse(frames):
             if last_launch > a["time"]:
                 continue
             rate = angle_between(a[side]["up"], z[side]["up"]) / (z["time"] - a["time"])
-            ok = abs(rate - SPIN_RATE) <= 0.1 * SPIN_RATE
+            # The bot turns the other way from the player; the rate is what counts.
+            ok = abs(abs(rate) - SPIN_RATE) <= 0.1 * SPIN_RATE
             where = "floor" if a[side]["pos"][1] < ON_FLOOR_HEIGHT else "air"
             c["spin_n"] += 1
             c["spin_ok"] += ok

@@ -31,7 +31,8 @@ std::vector<std::string> WaveOutput(const TempDir& dir) {
 // the frames run on the virtual clock (as for a screenshot), so that a busy machine plays the
 // same duel; the sound still goes out in real time and the trace says where each one starts.
 // Paced at the real clock instead, the run lasts as long as its frames, so the device records
-// at least that long however fast the machine is.
+// at least that long however fast the machine is. The second tap is timed to the flight under
+// the bottle's gravity of 10, whatever the scene tunes it to.
 enum class Clock { Virtual, Real };
 GameRun PlayScriptedDuel(const TempDir& dir, const std::string& settings, int frames,
                          Clock clock = Clock::Virtual) {
@@ -42,7 +43,8 @@ GameRun PlayScriptedDuel(const TempDir& dir, const std::string& settings, int fr
                                    "--frames", std::to_string(frames),
                                    "--set",    "Bot/Bottle:BotController.maxHitPoints=1",
                                    "--set",    "Bot/Bottle:BotController.shootForce=0",
-                                   "--set",    "Player/Bottle:PlayerController.maxHitPoints=60"};
+                                   "--set",    "Player/Bottle:PlayerController.maxHitPoints=60",
+                                   "--set",    "Player/Bottle:PlayerController.gravity=10"};
   if (clock == Clock::Virtual) {
     args.push_back("--screenshot");
     args.push_back(dir / "last.png");

@@ -20,6 +20,9 @@ std::vector<std::string> Quiet(std::vector<std::string> extra = {}) {
     o.push_back(s);
   for (const std::string& s : NoBotShots())
     o.push_back(s);
+  // The worked values are those of full strength at 30, whatever the scene tunes.
+  o.push_back("Player/Bottle:PlayerController.maxDamageSpeed=30");
+  o.push_back("Bot/Bottle:BotController.maxDamageSpeed=30");
   // Frictionless zones, so bodies sliding past each other keep their speeds through the contact.
   for (const char* zone : {"Player/Bottle/Model/Body", "Bot/Bottle/Model/Body"})
     o.push_back(std::string(zone) + ":BoxCollider.friction=0");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "render_test_support.h"
 
@@ -34,18 +35,35 @@ struct Moment {
   float playerHp = 0, botHp = 0;
 };
 
+// The blue theme: no wall or floor of it reads as either liquid.
+const std::vector<std::string> kBlueTheme = {"--set", "Theme:ThemeManager.useTestTheme=true",
+                                             "--set", "Theme:ThemeManager.testThemeIndex=0"};
+
+std::vector<std::string> WithTheme(std::vector<std::string> args) {
+  args.insert(args.end(), kBlueTheme.begin(), kBlueTheme.end());
+  return args;
+}
+
 // The first frame of a seeded autoplayed duel (at the screenshot's screen size) where one bottle
-// has lost a third to three quarters of its points and is clearly behind the other.
+// has lost a third to three quarters of its points and is clearly behind the other, and has been
+// for half a second, so that no hit's flash still whitens a bottle.
 Moment FindLopsidedMoment(int seed) {
-  const auto run =
-      render_test::Headless({"--autoplay", "--frames", "1500", "--seed", std::to_string(seed)});
+  const auto run = render_test::Headless(
+      WithTheme({"--autoplay", "--frames", "1500", "--seed", std::to_string(seed)}));
+  long since = -1;
+  float lastP = -1, lastB = -1;
   for (const nlohmann::json& r : run.trace) {
     if (r.at("finished").get<bool>())
       break;
     const float p = r.at("player").at("hp").get<float>();
     const float b = r.at("bot").at("hp").get<float>();
-    if (std::min(p, b) >= 8 && std::min(p, b) <= 20 && std::fabs(p - b) >= 8)
-      return {r.at("frame").get<long>(), p, b};
+    const long frame = r.at("frame").get<long>();
+    if (p != lastP || b != lastB)
+      since = frame;
+    lastP = p;
+    lastB = b;
+    if (std::min(p, b) >= 8 && std::min(p, b) <= 20 && std::fabs(p - b) >= 8 && frame - since >= 30)
+      return {frame, p, b};
   }
   return {};
 }
@@ -58,9 +76,9 @@ TEST(DuelScreenshot, BothBottlesShowBarsAndLiquidAndDamageShortensThem) {
   --seed;
   ASSERT_GT(m.frame, 0) << "no autoplayed duel got lopsided";
   // Measured without the ripple a head hit sets off, which bends what is counted.
-  const std::vector<std::string> base = {
-      "--autoplay", "--seed", std::to_string(seed), "--set",
-      "CameraRig/CameraShake/Main Camera:RippleGenerator.MaxAmount=0"};
+  const std::vector<std::string> base =
+      WithTheme({"--autoplay", "--seed", std::to_string(seed), "--set",
+                 "CameraRig/CameraShake/Main Camera:RippleGenerator.MaxAmount=0"});
   auto at = [&](long frame) {
     std::vector<std::string> args = base;
     args.insert(args.end(), {"--frames", std::to_string(frame)});

@@ -146,7 +146,7 @@ bool Finite(glm::vec3 v) {
 }
 
 // One bottle's frame: finite, and (with an arena to hold it) inside it if it started inside,
-// for as long as it is in play (a shattered bottle's hidden body touches nothing and falls).
+// for as long as it is in play (a shattered bottle's hidden body touches nothing and stays put).
 void CheckBottle(const char* who, const app::BottleState& b, const app::DuelSnapshot& s,
                  bool arenaShipped, std::optional<bool>& startedInside, long frame) {
   if (!b.present)

@@ -228,7 +228,7 @@ def judge_trace(path, fallback_arena):
                     values = list(b.get("pos") or [None]) + list(b.get("vel") or [None])
                     if any(bad_number(v) for v in values):
                         return "nan"
-                    # A shattered bottle's hidden body leaves play: it touches nothing and falls.
+                    # A shattered bottle's hidden body leaves play: it touches nothing and stays where it broke.
                     if not has_arena or b.get("hp", 1) <= 0:
                         continue
                     x, y, z = b["pos"]

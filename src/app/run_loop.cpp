@@ -125,7 +125,7 @@ RunLoop::RunLoop(engine::SceneRunner& runner, RunConfig config)
 
 bool RunLoop::Done() const {
   return (config_.replay && frames_ >= static_cast<long>(config_.replay->frames().size())) ||
-         (config_.frames && frames_ >= *config_.frames) ||
+         (config_.frames && frames_ + pausedFrames_ >= *config_.frames) ||
          (config_.seconds && engine::Time::Now() >= *config_.seconds - 1e-9) ||
          (config_.untilFinished && DuelFinishShown(runner_.scene()));
 }
@@ -143,7 +143,8 @@ long RunLoop::Run() {
     // The engine caps a frame's step; a replay keeps the step as the game saw it.
     const float step =
         played ? played->step : std::clamp(FrameStep(fps), 0.0f, engine::Time::kMaxFrameStep);
-    if (autoplayer_)
+    const bool paused = !played && config_.paused && config_.paused();
+    if (autoplayer_ && !paused)
       autoplayer_->BeforeFrame(runner_.scene());
     runner_.Frame(step, [this, played] {
       if (config_.touches)
@@ -155,11 +156,15 @@ long RunLoop::Run() {
           engine::Input::QueueRecordedKey(key);
       }
     });
-    ++frames_;
-    if (config_.record)
-      config_.record->Frame(frames_, step);
-    if (config_.trace)
-      config_.trace->Record(frames_, runner_.scene());
+    if (paused) {
+      ++pausedFrames_;
+    } else {
+      ++frames_;
+      if (config_.record)
+        config_.record->Frame(frames_, step);
+      if (config_.trace)
+        config_.trace->Record(frames_, runner_.scene());
+    }
     if (config_.afterFrame && !config_.afterFrame(*this))
       break;
     if (config_.realClock)
@@ -175,7 +180,7 @@ float RunLoop::FrameStep(int fps) {
   const auto now = Clock::now();
   const float real = std::chrono::duration<float>(now - last_).count();
   last_ = now;
-  return frames_ == 0 ? tick : real;
+  return frames_ + pausedFrames_ == 0 ? tick : real;
 }
 
 void RunLoop::Pace(double seconds) {

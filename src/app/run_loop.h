@@ -66,6 +66,11 @@ struct RunConfig {
 
   // Before each frame, once no stop condition holds (the window pumps its events); false stops.
   std::function<bool()> beforeFrame;
+  // True while the game is paused (window play): such a frame still runs, so that the pause
+  // panel takes its presses and animates, but game time stands still, the built-in player
+  // waits, and the frame is neither recorded nor traced nor counted among the duel's frames
+  // (`frames` still counts it, as a frame drawn).
+  std::function<bool()> paused;
   // After each frame and its trace record (the window draws, the checks look); false stops.
   std::function<bool(RunLoop&)> afterFrame;
 };
@@ -78,6 +83,7 @@ class RunLoop {
   long Run();
   // True when a stop condition holds now.
   bool Done() const;
+  // The duel's frames: those run while not paused.
   long frames() const { return frames_; }
   engine::Scene& scene() const { return runner_.scene(); }
   // The summary line of a run: frames, game time, the duel's result and bottles, the stored
@@ -96,6 +102,7 @@ class RunLoop {
   RunConfig config_;
   std::unique_ptr<Autoplayer> autoplayer_;
   long frames_ = 0;
+  long pausedFrames_ = 0;
   Clock::time_point last_;
   Clock::time_point deadline_;
 };

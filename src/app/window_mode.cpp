@@ -12,8 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/asset_dir.h"
+#include "app/pause_control.h"
 #include "app/pointer_tracker.h"
 #include "app/run_loop.h"
 #include "app/services.h"
@@ -146,10 +148,14 @@ class EventPump {
         case SDL_KEYDOWN:
           if (e.key.repeat)
             break;
-          if (e.key.keysym.sym == SDLK_ESCAPE)
+          if (watching_ && e.key.keysym.sym == SDLK_ESCAPE) {
             keepGoing = false;
-          else if (!watching_)
+          } else if (!watching_) {
+            // Back leaves the duel for a panel: nothing stays held behind it.
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+              pointers_.ReleaseAll();
             engine::Input::QueueKey(SDL_GetKeyName(e.key.keysym.sym));
+          }
           break;
         case SDL_KEYUP:
           engine::Input::QueueKeyUp(SDL_GetKeyName(e.key.keysym.sym));
@@ -177,8 +183,10 @@ class EventPump {
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             const glm::ivec2 d = window_.DrawableSize();
             engine::Screen::SetSize(d.x, d.y);
-          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                     e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             pointers_.ReleaseAll();
+            focusLost_ = true;
           } else if (e.window.event == SDL_WINDOWEVENT_LEAVE &&
                      !(SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK)) {
             pointers_.ReleaseMouse();
@@ -211,6 +219,9 @@ class EventPump {
     });
     return keepGoing;
   }
+
+  // Whether the window lost focus since the last call.
+  bool TakeFocusLost() { return std::exchange(focusLost_, false); }
 
   // A short rumble per preset, stronger for heavier impacts.
   void Rumble(engine::HapticPreset preset) const {
@@ -258,6 +269,7 @@ class EventPump {
   const bool watching_;
   PointerTracker pointers_{[](const engine::PointerEvent& e) { engine::Input::QueuePointer(e); }};
   SDL_GameController* controller_ = nullptr;
+  bool focusLost_ = false;
 };
 
 // Where window play records by default: a person playing, not a scripted or timed run.
@@ -340,11 +352,18 @@ int RunWindow(const Options& given) {
     config.autoplay = o.autoplay;
     config.speed = o.speed;
     config.beforeFrame = [&pump] { return pump.Poll(); };
+    const bool watching = config.replay != nullptr;
+    if (!watching)
+      config.paused = &PauseControl::Paused;
+    // A scripted or timed run is not a player who looked away: other windows taking the focus
+    // must not stop it.
+    const bool pauseOnFocusLoss = !screenshot && !o.autoplay && o.input.empty();
     config.afterFrame = [&](RunLoop& loop) {
       // The back buffer is gone after the swap, so the last frame is read before it.
       if (!display->Draw(loop.scene(), screenshot && loop.Done() ? o.screenshot : ""))
         status = 1;
-      return true;
+      const bool focusLost = pump.TakeFocusLost() && pauseOnFocusLoss;
+      return watching || PauseControl::AfterFrame(loop.scene(), focusLost);
     };
     RunLoop loop(*runner, std::move(config));
     loop.Run();

@@ -25,6 +25,7 @@
 #include "presentation/level_progress_bar.h"
 #include "presentation/panel_fade.h"
 #include "presentation/particle_init.h"
+#include "presentation/pause_menu.h"
 #include "presentation/positioner.h"
 #include "presentation/ripple_generator.h"
 #include "presentation/rotator.h"
@@ -72,6 +73,7 @@ void RegisterGameTypes() {
   UIManager::Register(r);
   LevelLabel::Register(r);
   PanelFade::Register(r);
+  PauseMenu::Register(r);
   LevelProgressBar::Register(r);
   ThemeManager::Register(r);
   ParticleInit::Register(r);

@@ -18,7 +18,7 @@ void PanelFade::OnEnable() {
 void PanelFade::OnFrame() {
   if (m_Elapsed >= duration)
     return;
-  m_Elapsed += engine::Time::DeltaTime();
+  m_Elapsed += unscaledTime ? engine::Time::UnscaledDeltaTime() : engine::Time::DeltaTime();
   Apply(duration > 0 ? m_Elapsed / duration : 1.0f);
 }
 
@@ -37,5 +37,6 @@ void PanelFade::Register(engine::Registry& r) {
       .Required()
       .Field("slide", &PanelFade::slide)
       .Field("duration", &PanelFade::duration)
-      .Field("slideDistance", &PanelFade::slideDistance);
+      .Field("slideDistance", &PanelFade::slideDistance)
+      .Field("unscaledTime", &PanelFade::unscaledTime);
 }

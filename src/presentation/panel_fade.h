@@ -21,6 +21,8 @@ class PanelFade : public engine::Component {
   engine::Handle<engine::RectTransform> slide;  // may be empty: fade only
   float duration = 0.3f;
   float slideDistance = 120;  // canvas units
+  // A panel shown over a stopped game (the pause) comes in on real time.
+  bool unscaledTime = false;
 
   void OnCreate() override;
   void OnEnable() override;

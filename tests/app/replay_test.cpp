@@ -243,6 +243,44 @@ TEST_F(ReplayTest, AWindowDuelPlayedWithTheMousePlaysBackHeadless) {
   ExpectSamePlayback(recorded, dir / "r", dir / "t1");
 }
 
+// Escape in a window duel pauses it: clicks on the pause panel launch nothing and game time
+// stands while the window goes on; Escape again resumes. The paused stretch is no part of the
+// duel, so the replay still plays back headless to the same duel.
+TEST_F(ReplayTest, AWindowDuelPausedWithEscapeResumesAndPlaysBackHeadless) {
+  const std::string game = Command({"--window", "540x960", "--seconds", "3", "--record",
+                                    (dir / "r").string(), "--trace", (dir / "t1").string()});
+  const std::string script = dir / "play.sh";
+  std::ofstream(script) << "set -e\n"
+                        << "env ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" timeout 120 "
+                        << game << " > " << Quote((dir / "out").string()) << " 2> "
+                        << Quote((dir / "err").string()) << " &\n"
+                        << "game=$!\n"
+                        << "w=$(xdotool search --sync --onlyvisible --name 'Spin Duel' | head -1)\n"
+                        << "xdotool mousemove --window \"$w\" 270 300 click 1\n"
+                        << "sleep 0.3\n"
+                        << "xdotool key Escape\n"
+                        << "sleep 1\n"
+                        << "for i in 1 2 3; do\n"
+                        << "  xdotool mousemove --window \"$w\" 270 $((120 + i * 30)) click 1\n"
+                        << "  sleep 0.3\n"
+                        << "done\n"
+                        << "xdotool key Escape\n"
+                        << "wait $game\n";
+  const auto began = std::chrono::steady_clock::now();
+  // A display of its own: keys and clicks must reach this window, not another test's.
+  const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + Quote(script);
+  ASSERT_EQ(std::system(command.c_str()), 0) << Read(dir / "err");
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  DuelRun recorded;
+  recorded.summary = Json::parse(Read(dir / "out"));
+  EXPECT_EQ(recorded.summary["player"]["launches"], 1) << "a click on the pause panel launched";
+  // Three seconds of duel took the pause longer on the wall clock.
+  EXPECT_GE(recorded.summary["time"].get<double>(), 3.0 - 1e-6);
+  EXPECT_GT(wall, 3.0 + 1.0);
+  ExpectSamePlayback(recorded, dir / "r", dir / "t1");
+}
+
 // Window play keeps its last replays: the oldest of its own go, nothing else in the folder does.
 TEST_F(ReplayTest, OnlyTheOldestOfOurOwnReplaysAreRemoved) {
   const fs::path folder = dir / "replays";

@@ -6,6 +6,9 @@
 #include "engine/core/transform.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/material.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "presentation/presentation_test_support.h"
 #include "presentation/ripple_generator.h"
 #include "presentation/temp_world_canvas.h"
@@ -208,6 +211,37 @@ TEST(TempWorldCanvas, HandsItsChildrenToTheWorldCanvasInOrderWhereTheyStand) {
     }
     EXPECT_EQ(moved, (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(scene->Find("Temp"), nullptr);
+  }
+  engine::SettingsStore::SetCurrent(nullptr);
+}
+
+// A label on a world canvas of its own, at (3.5, 5.3, 0) in the world, stays there on the shared
+// world canvas, which lays it out by its anchors from its own origin.
+TEST(TempWorldCanvas, KeepsAUiElementWhereItShows) {
+  engine::SettingsStore settings;
+  engine::SettingsStore::SetCurrent(&settings);
+  {
+    std::unique_ptr<engine::Scene> scene = presentation_test::LoadDuelScene();
+    engine::SceneObject& temp = scene->CreateObject("Temp");
+    temp.transform().SetPosition({2, 3, 0});
+    temp.AddComponent<engine::Canvas>().renderMode = engine::Canvas::RenderMode::WorldSpace;
+    temp.AddComponent<engine::RectTransform>().sizeDelta = {4, 2};
+    temp.AddComponent<TempWorldCanvas>();
+    engine::SceneObject& label = scene->CreateObject("Label", &temp.transform());
+    auto& rect = label.AddComponent<engine::RectTransform>();
+    rect.anchorMin = rect.anchorMax = {0, 0};  // the canvas's lower-left corner, at (0, 2)
+    rect.sizeDelta = {2, 0.5f};
+    rect.anchoredPosition = {3.5f, 3.3f};
+    label.AddComponent<engine::Text>().text = "+5";
+    glm::vec3 before(0.0f);
+    ASSERT_TRUE(engine::RectTransform::WorldPivotOf(label, before));
+    EXPECT_NEAR(glm::length(before - glm::vec3(3.5f, 5.3f, 0)), 0, 1e-5);
+    scene->Awake();
+    scene->RunFrame(1.0f / 60.0f);
+    ASSERT_EQ(label.transform().parent(), &UIManager::Instance()->worldCanvas->transform());
+    glm::vec3 after(0.0f);
+    ASSERT_TRUE(engine::RectTransform::WorldPivotOf(label, after));
+    EXPECT_NEAR(glm::length(after - before), 0, 1e-5);
   }
   engine::SettingsStore::SetCurrent(nullptr);
 }

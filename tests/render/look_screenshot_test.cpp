@@ -9,6 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "render_test_support.h"
 
 namespace {
@@ -168,6 +173,7 @@ TEST(FinishedLook, MenuAndPanelsKeepTheirElementsApartAtEverySize) {
       {"Canvas/gameWinMenu", {"Title", "Level", "Coins", "NextButton"}},
       {"Canvas/gameLoseMenu", {"Title", "Level", "RetryButton"}},
       {"Canvas/hudMenu", {"ProgressBar/ThisLevel", "ProgressBar/NextLevel"}},
+      {"Canvas/pauseMenu", {"Title", "ResumeButton", "QuitButton"}},
   };
   for (const char* screen :
        {"360x640", "540x960", "1080x1920", "2160x3840", "1080x2400", "960x540", "1920x1080"}) {
@@ -228,6 +234,36 @@ TEST(FinishedLook, TheMainMenuTitleAndLevelStandOutOnALightAndADarkTheme) {
       EXPECT_GE(Contrast(light, dark), 4.5f);
     }
   }
+}
+
+// Back in a running duel: the pause panel over the dimmed, stopped duel, its buttons in their
+// colours and its title in white, at every size.
+TEST(FinishedLook, ThePausePanelShowsOverAStoppedDuelAtEverySize) {
+  char pattern[] = "/tmp/spinduel-pause-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  // A tap in the corner starts the duel at every size; Back a second later.
+  std::ofstream(dir / "in.txt") << "0.3 click 10 10\n1.0 key Escape\n";
+  const glm::vec3 green(0.3f, 0.8f, 0.45f);
+  auto near = [](glm::vec3 colour) {
+    return [colour](glm::vec3 c) { return glm::length(c - colour) < 0.08f; };
+  };
+  auto white = [](glm::vec3 c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
+  for (const Size& s : kSizes) {
+    SCOPED_TRACE(s.window);
+    const nlohmann::json dump = render_test::Dump({"--frames", "1"}, "", s.window);
+    const glm::vec4 resume = render_test::ScreenRect(dump, "Canvas/pauseMenu/ResumeButton");
+    const glm::vec4 title = render_test::ScreenRect(dump, "Canvas/pauseMenu/Title");
+    const Image paused = render_test::Screenshot(
+        {"--input", (dir / "in.txt").string(), "--frames", "100"}, "", s.window);
+    EXPECT_GT(paused.Share(resume, near(green)), 0.6f);
+    EXPECT_GT(paused.Share(title, white), 0.04f);
+    // Without Back the duel runs on under no panel.
+    const Image running = render_test::Screenshot(
+        {"--input", (dir / "in.txt").string(), "--frames", "50"}, "", s.window);
+    EXPECT_LT(running.Share(resume, near(green)), 0.05f);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -155,7 +155,9 @@ void Scene::RunFrame(float realDeltaSeconds) {
 
 void Scene::BeginFrame(float realDeltaSeconds) {
   s_current = this;
-  float step = std::clamp(realDeltaSeconds, 0.0f, Time::kMaxFrameStep) * Time::TimeScale();
+  Time::s_unscaledDeltaTime = std::clamp(realDeltaSeconds, 0.0f, Time::kMaxFrameStep);
+  Time::s_unscaledNow += Time::s_unscaledDeltaTime;
+  const float step = Time::s_unscaledDeltaTime * Time::TimeScale();
   Time::s_deltaTime = step;
   Time::s_now += step;
   ++Time::s_frameCount;

@@ -98,6 +98,9 @@ class Scene {
   void RequestReload() { reloadRequested_ = true; }
   bool ReloadRequested() const { return reloadRequested_; }
   void CancelReload() { reloadRequested_ = false; }
+  // The end of the program, asked from inside (a quit button); the runtime stops after the frame.
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
   // The file this scene was loaded from ("" when built in code).
   const std::string& sourcePath() const { return sourcePath_; }
   void SetSourcePath(std::string path) { sourcePath_ = std::move(path); }
@@ -170,6 +173,7 @@ class Scene {
   bool suppressHooks_ = false;  // while Instantiate copies fields
   bool resuming_ = false;       // inside ResumeSequences
   bool reloadRequested_ = false;
+  bool quitRequested_ = false;
   bool structureChanged_ = false;
   std::string sourcePath_;
 

@@ -30,14 +30,27 @@ class RectTransform : public Component {
   // The rectangle in the root canvas's units. Screen space: from the screen's lower-left corner;
   // world space: in the plane of the canvas object, from its position.
   glm::vec4 CanvasRect() const;
-  // The rectangle in screen pixels (screen-space canvases; follows Screen::width/height). For a
-  // world-space canvas it is the canvas rectangle, as there is no one camera to project through.
+  // Where the element shows, in screen pixels: the bounds of its rectangle as its motion (below)
+  // places it (screen-space canvases; follows Screen::width/height). For a world-space canvas it
+  // is in canvas units, as there is no one camera to project through.
   glm::vec4 ScreenRect() const;
-  // True when the screen point lies inside ScreenRect (edges included).
+  // True when the screen point lies on the element's rectangle where it shows: moved, turned
+  // and scaled as drawn (edges included).
   bool ContainsScreenPoint(const glm::vec2& point) const;
 
-  // The canvas rectangle of any UI object, with or without a RectTransform of its own.
+  // The canvas rectangle of any UI object, with or without a RectTransform of its own. It is the
+  // place the anchors give, before any motion.
   static glm::vec4 CanvasRectOf(const SceneObject& object);
+  // An element's own motion in canvas units, on top of its rectangle: its transform's local
+  // offset (x, y), rotation and scale, about its pivot. This is what animators and followers
+  // move. An object without a RectTransform has its offset in its rectangle already, so only
+  // its rotation and scale count here; a canvas's own transform places the canvas instead.
+  static glm::mat3 LocalMotionOf(const SceneObject& object);
+  // The motions of the element and its parents up to its canvas: from canvas rectangles to
+  // where they show, in canvas units.
+  static glm::mat3 MotionOf(const SceneObject& object);
+  // The world point where the element's pivot shows when it is under a world-space canvas.
+  static bool WorldPivotOf(const SceneObject& object, glm::vec3& point);
 
   // Read-only field for scene dumps: its value is the screen rectangle of its owner.
   class ScreenRectField {

@@ -26,9 +26,12 @@ struct UiPainter::Frame {
   bool world = false;
   glm::mat4 canvasToWorld{1.0f};  // world canvases
   float pixelsPerUnit = 1;        // how big one canvas unit shows on screen
-  glm::mat3 scaling{1.0f};        // canvas units to canvas units, from the elements' scales
+  glm::mat3 motion{1.0f};         // canvas units to canvas units, from the elements' motion
   float alpha = 1;                // from the canvas groups above
-  float Scale() const { return std::sqrt(std::fabs(glm::determinant(scaling))); }
+  // Only moved, not turned or scaled: text can keep to whole pixels.
+  bool Upright() const {
+    return motion[0] == glm::vec3(1, 0, 0) && motion[1] == glm::vec3(0, 1, 0);
+  }
 };
 
 UiPainter::UiPainter(const std::string& shaderDir, const std::string& fontFile)
@@ -107,26 +110,25 @@ void UiPainter::Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat
   glBindVertexArray(0);
 }
 
-void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame) {
-  if (!object.activeInHierarchy())
-    return;
+void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame, bool fading) {
   Frame frame = parentFrame;
-  if (const auto* group = object.GetComponent<CanvasGroup>(); group && group->enabled())
+  const auto* group = object.GetComponent<CanvasGroup>();
+  if (!object.activeInHierarchy()) {
+    // A panel just switched off may still be fading away; what is under it fades with it.
+    if (!object.activeSelf())
+      return;
+    if (!fading) {
+      if (!group || !group->enabled() || group->FadingAlpha() <= 0)
+        return;
+      frame.alpha *= group->FadingAlpha();
+      fading = true;
+    }
+  } else if (group && group->enabled()) {
     frame.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  }
   if (frame.alpha <= 0)
     return;
-  const glm::vec3 s = object.transform().localScale();
-  if ((s.x != 1 || s.y != 1) && !object.GetComponent<Canvas>()) {
-    const glm::vec4 rect = RectTransform::CanvasRectOf(object);
-    const RectTransform* rt = object.GetComponent<RectTransform>();
-    const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
-    const glm::vec2 c(rect.x + rect.z * pivot.x, rect.y + rect.w * pivot.y);
-    glm::mat3 m(1.0f);
-    m[0][0] = s.x;
-    m[1][1] = s.y;
-    m[2] = glm::vec3(c - c * glm::vec2(s.x, s.y), 1.0f);
-    frame.scaling = parentFrame.scaling * m;
-  }
+  frame.motion = parentFrame.motion * RectTransform::LocalMotionOf(object);
   for (const auto& c : object.components()) {
     if (c->IsDestroyed() || !c->enabled())
       continue;
@@ -138,7 +140,7 @@ void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame) 
       AddParticles(*ps, frame);
   }
   for (const Transform* child : object.transform().children())
-    DrawObject(child->object(), frame);
+    DrawObject(child->object(), frame, fading);
 }
 
 void UiPainter::AddQuad(const Frame& frame, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv0,
@@ -147,7 +149,7 @@ void UiPainter::AddQuad(const Frame& frame, glm::vec2 lo, glm::vec2 hi, glm::vec
   const glm::vec2 half = (hi - lo) * 0.5f;
   const glm::vec2 corners[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
   for (const glm::vec2& k : corners) {
-    const glm::vec2 p = glm::vec2(frame.scaling * glm::vec3(lo + (hi - lo) * k, 1.0f));
+    const glm::vec2 p = glm::vec2(frame.motion * glm::vec3(lo + (hi - lo) * k, 1.0f));
     glm::vec3 pos(p, 0.0f);
     if (frame.world)
       pos = glm::vec3(frame.canvasToWorld * glm::vec4(p, 0, 1));
@@ -237,7 +239,7 @@ void UiPainter::AddText(const Text& text, const Frame& frame) {
     top = rect.y + (rect.w + blockHeight) * 0.5f;
   else if (row == 2)
     top = rect.y + blockHeight;
-  const bool snap = !frame.world && frame.Scale() == 1.0f;
+  const bool snap = !frame.world && frame.Upright();
   struct GlyphQuad {
     glm::vec2 lo, hi, uv0, uv1;
   };

@@ -20,7 +20,9 @@ class ParticleSystem;
 // Draws canvases: images (rounded, filled part only, darker while their control is pressed),
 // labels, and particle systems placed inside a screen canvas. Screen canvases are drawn in
 // pixels from the lower left; world canvases in the plane of their object. An element's own
-// transform scale grows or shrinks it (and what is under it) about its pivot, for pulses and pops.
+// transform moves, turns and scales it (and what is under it) about its pivot on top of its
+// rectangle, so animators and followers show on UI too. A panel switched off is still drawn
+// while its canvas group fades it away.
 class UiPainter {
  public:
   UiPainter(const std::string& shaderDir, const std::string& fontFile);
@@ -34,7 +36,7 @@ class UiPainter {
 
  private:
   struct Frame;  // where a canvas's units go: pixels or world, and the elements' own scaling
-  void DrawObject(const SceneObject& object, const Frame& frame);
+  void DrawObject(const SceneObject& object, const Frame& frame, bool fading = false);
   void AddImage(const Image& image, const Frame& frame);
   void AddText(const Text& text, const Frame& frame);
   void AddParticles(const ParticleSystem& ps, const Frame& frame);

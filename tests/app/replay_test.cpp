@@ -250,12 +250,15 @@ TEST_F(ReplayTest, AWindowDuelPausedWithEscapeResumesAndPlaysBackHeadless) {
   const std::string game = Command({"--window", "540x960", "--seconds", "3", "--record",
                                     (dir / "r").string(), "--trace", (dir / "t1").string()});
   const std::string script = dir / "play.sh";
+  // A pause that never ended would keep the game open: a watchdog ends it.
   std::ofstream(script) << "set -e\n"
-                        << "env ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" timeout 120 "
-                        << game << " > " << Quote((dir / "out").string()) << " 2> "
-                        << Quote((dir / "err").string()) << " &\n"
+                        << "env ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " << game << " > "
+                        << Quote((dir / "out").string()) << " 2> " << Quote((dir / "err").string())
+                        << " &\n"
                         << "game=$!\n"
-                        << "w=$(xdotool search --sync --onlyvisible --name 'Spin Duel' | head -1)\n"
+                        << "(sleep 120; kill $game) 2> /dev/null &\n"
+                        << "watchdog=$!\n"
+                        << "w=$(xdotool search --sync --onlyvisible --pid \"$game\" | head -1)\n"
                         << "xdotool mousemove --window \"$w\" 270 300 click 1\n"
                         << "sleep 0.3\n"
                         << "xdotool key Escape\n"
@@ -265,7 +268,8 @@ TEST_F(ReplayTest, AWindowDuelPausedWithEscapeResumesAndPlaysBackHeadless) {
                         << "  sleep 0.3\n"
                         << "done\n"
                         << "xdotool key Escape\n"
-                        << "wait $game\n";
+                        << "wait $game\n"
+                        << "kill $watchdog\n";
   const auto began = std::chrono::steady_clock::now();
   // A display of its own: keys and clicks must reach this window, not another test's.
   const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + Quote(script);

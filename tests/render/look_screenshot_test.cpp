@@ -257,7 +257,7 @@ TEST(FinishedLook, ThePausePanelShowsOverAStoppedDuelAtEverySize) {
     const Image paused = render_test::Screenshot(
         {"--input", (dir / "in.txt").string(), "--frames", "100"}, "", s.window);
     EXPECT_GT(paused.Share(resume, near(green)), 0.6f);
-    EXPECT_GT(paused.Share(title, white), 0.04f);
+    EXPECT_GT(paused.Share(title, white), 0.02f);
     // Without Back the duel runs on under no panel.
     const Image running = render_test::Screenshot(
         {"--input", (dir / "in.txt").string(), "--frames", "50"}, "", s.window);

@@ -11,13 +11,28 @@ void LevelManager::OnCreate() {
   s_Instance = this;
 }
 
-void LevelManager::GenerateLevel(int) {
-  const engine::Camera* camera = engine::Camera::Main();
-  const float aspect = camera ? camera->aspect() : engine::Screen::aspect();
+namespace {
 
+float ViewAspect() {
+  const engine::Camera* camera = engine::Camera::Main();
+  return camera ? camera->aspect() : engine::Screen::aspect();
+}
+
+}  // namespace
+
+void LevelManager::GenerateLevel(int) {
+  const float aspect = ViewAspect();
+  const float x = (aspect / defaultAspectRatio) * right->transform().position().x;
+  PlaceWalls(x);
+  if (aspect > 0) {
+    m_FittedAspect = aspect;
+    m_RightXPerAspect = x / aspect;
+  }
+}
+
+void LevelManager::PlaceWalls(float x) {
   engine::Transform& rightWall = right->transform();
   glm::vec3 r = rightWall.position();
-  const float x = (aspect / defaultAspectRatio) * r.x;
   rightWall.SetPosition({x, r.y, r.z});
 
   engine::Transform& leftWall = left->transform();
@@ -30,6 +45,14 @@ void LevelManager::GenerateLevel(int) {
 }
 
 void LevelManager::OnFrame() {
+  // A window resized or turned: the walls follow the new aspect, as the first fit placed them.
+  if (m_FittedAspect > 0) {
+    const float aspect = ViewAspect();
+    if (aspect != m_FittedAspect && aspect > 0) {
+      PlaceWalls(m_RightXPerAspect * aspect);
+      m_FittedAspect = aspect;
+    }
+  }
   const GameManager* gm = GameManager::Instance();
   if (gm && gm->HasGameFinished() && gm->PlayerWon()) {
     if (UIManager* ui = UIManager::Instance())

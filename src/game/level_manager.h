@@ -24,12 +24,20 @@ class LevelManager : public engine::Component {
   static LevelManager* Instance() { return s_Instance.Get(); }
 
   // Moves the walls to the screen's aspect and widens the ceiling with them. Not idempotent: the
-  // game calls it once per scene load. The level number does not change the arena.
+  // game calls it once per scene load. The level number does not change the arena. After it, a
+  // change of the aspect (a window resized or turned) moves them again in proportion.
   void GenerateLevel(int level);
 
   void OnCreate() override;
   void OnFrame() override;
 
  private:
+  void PlaceWalls(float rightX);
+
+  // The aspect the walls stand for now (0 before the first fit) and the right wall's x per unit
+  // of aspect that the fit gave.
+  float m_FittedAspect = 0;
+  float m_RightXPerAspect = 0;
+
   static inline engine::Handle<LevelManager> s_Instance;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene_runner.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -283,6 +285,41 @@ TEST_F(DuelFlowTest, TheArenaIsFittedToTheScreensAspect) {
     EXPECT_NEAR(Object("Arena/Ceiling").transform().localScale().x, c.ceilingScaleX, 1e-4) << c.w;
     EXPECT_EQ(LevelManager::Instance()->rightEdgeX, 6);
     EXPECT_EQ(LevelManager::Instance()->topEdgeY, 18);
+  }
+}
+
+// A window resized to landscape and back: the arena is fitted again each time, in landscape to
+// the portrait-shaped picture the camera keeps between bars, and the walls meet its edges.
+TEST_F(DuelFlowTest, TheArenaFollowsAResizedWindowAndStaysPortraitInLandscape) {
+  Load("", 540, 960);
+  Frame();
+  TapToStart();
+  struct Step {
+    int w, h;
+    float wallX, aspect;
+  } steps[] = {{960, 540, 8, 0.75f}, {540, 960, 6, 0.5625f}, {1080, 2400, 4.8f, 0.45f}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    engine::Screen::SetSize(s.w, s.h);
+    Frames(2);
+    const engine::Camera& camera = *engine::Camera::Main();
+    EXPECT_NEAR(camera.aspect(), s.aspect, 1e-6);
+    const glm::ivec4 picture = camera.PixelRect({s.w, s.h});
+    EXPECT_EQ(picture.w, s.h);
+    EXPECT_NEAR(static_cast<float>(picture.z), s.aspect * static_cast<float>(s.h), 1);
+    EXPECT_EQ(picture.x, (s.w - picture.z) / 2);
+    const float right = Object("Arena/RightWall").transform().position().x;
+    EXPECT_NEAR(right, s.wallX, 1e-4);
+    EXPECT_NEAR(Object("Arena/LeftWall").transform().position().x, -s.wallX, 1e-4);
+    EXPECT_NEAR(Object("Arena/Ceiling").transform().localScale().x, 2 * s.wallX + 1, 1e-4);
+    // The walls' inner faces at the edges of the picture, seen from where the camera stands.
+    const engine::Transform& eye = camera.transform();
+    const glm::vec3 to = Object("Arena/RightWall").transform().position() - eye.position();
+    const float depth = glm::dot(to, eye.forward());
+    const float halfWidth = depth * std::tan(glm::radians(camera.fieldOfView) / 2) * s.aspect;
+    const float inner =
+        glm::dot(to, eye.right()) - 0.5f * Object("Arena/RightWall").transform().lossyScale().x;
+    EXPECT_NEAR(inner / halfWidth, 1.0f, 0.25f);
   }
 }
 

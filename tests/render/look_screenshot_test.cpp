@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "render_test_support.h"
 
 namespace {
@@ -264,6 +266,67 @@ TEST(FinishedLook, ThePausePanelShowsOverAStoppedDuelAtEverySize) {
     EXPECT_LT(running.Share(resume, near(green)), 0.05f);
   }
   std::filesystem::remove_all(dir);
+}
+
+// Where a coin of the arena shows on a screen of w x h, as a square round its centre in pixels:
+// through the main camera of the dump, into the picture its widest aspect leaves.
+glm::vec4 CoinOnScreen(const nlohmann::json& dump, const std::string& coin, int w, int h) {
+  const std::string cameraPath = "CameraRig/CameraShake/Main Camera";
+  glm::vec3 eye(0.0f), euler(0.0f), centre(0.0f);
+  for (const auto& o : dump.at("objects")) {
+    auto vec = [&](const char* key) {
+      return glm::vec3(o.at(key)[0].get<float>(), o.at(key)[1].get<float>(),
+                       o.at(key)[2].get<float>());
+    };
+    if (o.at("path") == cameraPath) {
+      eye = vec("position");
+      euler = vec("euler");
+    } else if (o.at("path") == coin) {
+      centre = vec("position");
+    }
+  }
+  const nlohmann::json& camera = render_test::Fields(dump, cameraPath, "Camera");
+  const float radius = render_test::Fields(dump, coin, "SphereCollider").at("radius").get<float>();
+  // Rotations turn about z, then x, then y.
+  const glm::mat4 turn = glm::rotate(glm::mat4(1.0f), glm::radians(euler.y), {0, 1, 0}) *
+                         glm::rotate(glm::mat4(1.0f), glm::radians(euler.x), {1, 0, 0}) *
+                         glm::rotate(glm::mat4(1.0f), glm::radians(euler.z), {0, 0, 1});
+  const glm::vec3 right(turn[0]), up(turn[1]), forward(turn[2]);
+  const float maxAspect = camera.at("maxAspect").get<float>();
+  const float screen = static_cast<float>(w) / static_cast<float>(h);
+  const float aspect = maxAspect > 0 && screen > maxAspect ? maxAspect : screen;
+  const float pictureW = aspect * static_cast<float>(h);
+  const float left = (static_cast<float>(w) - pictureW) / 2;
+  const float tanHalf = std::tan(glm::radians(camera.at("fieldOfView").get<float>()) / 2);
+  const glm::vec3 to = centre - eye;
+  const float depth = glm::dot(to, forward);
+  const float ndcX = glm::dot(to, right) / (depth * tanHalf * aspect);
+  const float ndcY = glm::dot(to, up) / (depth * tanHalf);
+  const float half = radius / (depth * tanHalf) * static_cast<float>(h) / 2;
+  const glm::vec2 at(left + (ndcX + 1) / 2 * pictureW, (ndcY + 1) / 2 * static_cast<float>(h));
+  return {at.x - half, at.y - half, 2 * half, 2 * half};
+}
+
+// The menu's elements keep clear of the coins hanging in the arena, at every size.
+TEST(FinishedLook, NoMenuElementCoversACoin) {
+  const char* parts[] = {"Title", "LevelText",   "Hint",       "TapToPlay",       "CoinsText",
+                         "Sound", "Sound/Label", "Vibrations", "Vibrations/Label"};
+  for (const char* screen : {"360x640", "540x960", "1080x2400", "960x540", "1920x1080"}) {
+    SCOPED_TRACE(screen);
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(screen, "%dx%d", &w, &h), 2);
+    // Once the camera has settled on its place at the start.
+    const nlohmann::json dump = render_test::Dump({"--frames", "60"}, "", screen);
+    for (const char* coin : {"Coins/Coin1", "Coins/Coin2", "Coins/Coin3"}) {
+      const glm::vec4 c = CoinOnScreen(dump, coin, w, h);
+      EXPECT_GT(c.z, 4.0f) << coin << " is not in view";
+      EXPECT_TRUE(c.x >= 0 && c.x + c.z <= static_cast<float>(w)) << coin << " is off screen";
+      for (const char* part : parts) {
+        const std::string path = std::string("Canvas/mainMenu/") + part;
+        EXPECT_FALSE(Overlap(render_test::ScreenRect(dump, path), c)) << path << " and " << coin;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,7 +13,16 @@
 namespace engine {
 
 float Camera::aspect() const {
-  return Screen::aspect();
+  const float screen = Screen::aspect();
+  return maxAspect > 0 && screen > maxAspect ? maxAspect : screen;
+}
+
+glm::ivec4 Camera::PixelRect(glm::ivec2 size) const {
+  if (maxAspect <= 0 || size.y <= 0 ||
+      static_cast<float>(size.x) <= maxAspect * static_cast<float>(size.y))
+    return {0, 0, size.x, size.y};
+  const int w = std::max(1, static_cast<int>(std::lround(maxAspect * static_cast<float>(size.y))));
+  return {(size.x - w) / 2, 0, w, size.y};
 }
 
 glm::mat4 Camera::ViewProjection(float aspect) const {
@@ -30,7 +40,14 @@ glm::vec2 Camera::WorldToViewport(const glm::vec3& point) const {
   const glm::vec4 clip = ViewProjection(aspect()) * glm::vec4(point, 1.0f);
   if (!(clip.w > 1e-6f))
     return {0.5f, 0.5f};  // behind the camera: nowhere on screen to aim at
-  return glm::vec2(clip) / clip.w * 0.5f + 0.5f;
+  // Fractions of the picture, then of the whole screen, which may hold bars beside it.
+  const glm::vec2 inPicture = glm::vec2(clip) / clip.w * 0.5f + 0.5f;
+  const glm::ivec2 screen(Screen::width(), Screen::height());
+  const glm::ivec4 picture = PixelRect(screen);
+  if (screen.x <= 0 || screen.y <= 0)
+    return inPicture;
+  return (glm::vec2(picture.x, picture.y) + inPicture * glm::vec2(picture.z, picture.w)) /
+         glm::vec2(screen);
 }
 
 Camera* Camera::Main() {
@@ -57,6 +74,7 @@ void Camera::Register(Registry& r) {
       .Field("fieldOfView", &Camera::fieldOfView)
       .Field("nearClip", &Camera::nearClip)
       .Field("farClip", &Camera::farClip)
+      .Field("maxAspect", &Camera::maxAspect)
       .Field("backgroundColor", &Camera::backgroundColor)
       .Field("backgroundMaterial", &Camera::backgroundMaterial);
 }

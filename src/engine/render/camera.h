@@ -23,7 +23,12 @@ class Camera : public Component {
   // When set, the screen is cleared to this material's colour instead.
   Handle<Material> backgroundMaterial;
 
-  // Width over height of what it draws onto: the screen.
+  // The widest picture it draws, width over height; on a wider screen the picture keeps this
+  // aspect, centred between bars (a portrait duel in a landscape window). 0: the whole screen.
+  float maxAspect = 0;
+
+  // Width over height of what it draws onto: the screen, or the centred part of it that
+  // maxAspect leaves.
   float aspect() const;
   // World to clip space for a picture of width over height `aspect`. The camera looks along its
   // own +z with +x to the right of the screen; OpenGL's eye space looks down -z, so the view flips
@@ -32,6 +37,9 @@ class Camera : public Component {
   // Where a world point shows on the screen, in fractions of its width and height from the lower
   // left (outside 0..1 when off screen).
   glm::vec2 WorldToViewport(const glm::vec3& point) const;
+  // Where its picture goes on a target of `size` pixels: (x, y, width, height) from the lower
+  // left.
+  glm::ivec4 PixelRect(glm::ivec2 size) const;
 
   // The camera tagged "MainCamera", else the first active one; null when there is none.
   static Camera* Main();

@@ -295,7 +295,9 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   }
   if (!camera)
     camera = firstCamera;
-  const View view = MakeView(camera, size);
+  // A camera with a widest aspect draws into the middle of a wider window, between bars.
+  const glm::ivec4 picture = camera ? camera->PixelRect(size) : glm::ivec4(0, 0, size.x, size.y);
+  const View view = MakeView(camera, {picture.z, picture.w});
   poses_.Update(scene, bodies_);
   for (std::vector<Item>* items : {&opaque_, &glass_}) {
     for (Item& it : *items)
@@ -326,8 +328,11 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   const bool multisampled = EnsureMultisample(size);
   glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? multisample_.fbo : sceneOut);
   glViewport(0, 0, size.x, size.y);
-  glClearColor(view.background.r, view.background.g, view.background.b, 1);
+  const bool barred = picture.z != size.x || picture.w != size.y;
+  const glm::vec3 clear = glm::vec3(view.background) * (barred ? 0.55f : 1.0f);
+  glClearColor(clear.r, clear.g, clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(picture.x, picture.y, picture.z, picture.w);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(emptyVao_);
@@ -453,7 +458,8 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   }
   DrawSprites(view.viewProj);
   glDepthMask(GL_TRUE);
-  ui_->Draw(scene, Canvas::RenderMode::WorldSpace, view.viewProj, size);
+  ui_->Draw(scene, Canvas::RenderMode::WorldSpace, view.viewProj, {picture.z, picture.w});
+  glViewport(0, 0, size.x, size.y);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   if (multisampled) {

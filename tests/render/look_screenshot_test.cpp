@@ -71,8 +71,11 @@ TEST(FinishedLook, TheArenaEdgesAreSmoothedAtEverySize) {
     // Asked for: a software rasteriser draws one sample unless told otherwise.
     const Image img = render_test::Screenshot({"--frames", "2", "--msaa", "4"}, "", s.window);
     ASSERT_EQ(img.width, s.width);
-    // The upper left corner, where the ceiling's underside meets the left wall along a slant.
-    const glm::ivec4 corner(0, s.height * 85 / 100, s.width / 10, s.height / 10);
+    // The upper left corner, where the ceiling's underside meets the left wall along a slant;
+    // in landscape the arena is the portrait picture between the bars.
+    const int pictureWidth = std::min(s.width, s.height * 3 / 4);
+    const int left = (s.width - pictureWidth) / 2;
+    const glm::ivec4 corner(left, s.height * 85 / 100, pictureWidth / 10, s.height / 10);
     const auto [a, b] = TwoMainColours(img, corner);
     ASSERT_GT(glm::length(a - b), 0.1f) << "no edge in the corner";
     // A slanted edge crosses every row of the region once; blended pixels mark most rows.

@@ -6,6 +6,10 @@ layout(location = 4) in vec4 aStyle;      // corner radius, 1 for text, icon num
 layout(location = 5) in vec4 aIconColor;
 
 uniform mat4 uProjection;
+// A label's mesh is built once in its own units; this places it (identity for the batch).
+uniform mat4 uModel;
+// The canvas groups' fade over a label's stored colours (1 for the batch).
+uniform float uAlpha;
 
 out vec2 vUv;
 out vec4 vColor;
@@ -15,9 +19,9 @@ out vec4 vIconColor;
 
 void main() {
   vUv = aUv;
-  vColor = aColor;
+  vColor = vec4(aColor.rgb, aColor.a * uAlpha);
   vShape = aShape;
   vStyle = aStyle;
-  vIconColor = aIconColor;
-  gl_Position = uProjection * vec4(aPosition, 1.0);
+  vIconColor = vec4(aIconColor.rgb, aIconColor.a * uAlpha);
+  gl_Position = uProjection * uModel * vec4(aPosition, 1.0);
 }

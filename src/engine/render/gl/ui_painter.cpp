@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -19,7 +20,69 @@
 namespace engine {
 
 namespace {
+
 constexpr int kFloatsPerVertex = 21;
+// Labels not drawn for this many draws (about five seconds) give their meshes back.
+constexpr long kUnusedDraws = 600;
+
+void SetUpVertexArray(unsigned vao, unsigned vbo) {
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  const GLsizei stride = kFloatsPerVertex * sizeof(float);
+  const int sizes[6] = {3, 2, 4, 4, 4, 4};
+  std::size_t offset = 0;
+  for (unsigned i = 0; i < 6; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offset * sizeof(float)));
+    offset += static_cast<std::size_t>(sizes[i]);
+  }
+  glBindVertexArray(0);
+}
+
+// One corner of a quad: where it goes, its font texel, colour, and the rounded-rect shape.
+void PushQuad(std::vector<float>& out, const std::array<glm::vec3, 6>& at, glm::vec2 lo,
+              glm::vec2 hi, glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& color, float radius,
+              bool text, int icon, const glm::vec4& iconColor) {
+  const glm::vec2 half = (hi - lo) * 0.5f;
+  const glm::vec2 corners[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const glm::vec2 k = corners[i];
+    const glm::vec2 uv = glm::mix(uv0, uv1, glm::vec2(k.x, 1 - k.y));
+    const glm::vec2 local = (k - 0.5f) * 2.0f * half;
+    out.insert(out.end(), {at[i].x,
+                           at[i].y,
+                           at[i].z,
+                           uv.x,
+                           uv.y,
+                           color.r,
+                           color.g,
+                           color.b,
+                           color.a,
+                           local.x,
+                           local.y,
+                           half.x,
+                           half.y,
+                           radius,
+                           text ? 1.0f : 0.0f,
+                           static_cast<float>(icon),
+                           0.0f,
+                           iconColor.r,
+                           iconColor.g,
+                           iconColor.b,
+                           iconColor.a});
+  }
+}
+
+// A 2D placement in the plane as a 4 x 4 matrix.
+glm::mat4 Planar(const glm::mat3& m) {
+  glm::mat4 out(1.0f);
+  out[0] = glm::vec4(m[0].x, m[0].y, 0, 0);
+  out[1] = glm::vec4(m[1].x, m[1].y, 0, 0);
+  out[3] = glm::vec4(m[2].x, m[2].y, 0, 1);
+  return out;
+}
+
 }  // namespace
 
 struct UiPainter::Frame {
@@ -38,21 +101,14 @@ UiPainter::UiPainter(const std::string& shaderDir, const std::string& fontFile)
     : shader_(std::make_unique<ShaderProgram>(shaderDir, "ui.vert", "ui.frag")), font_(fontFile) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const GLsizei stride = kFloatsPerVertex * sizeof(float);
-  const int sizes[6] = {3, 2, 4, 4, 4, 4};
-  std::size_t offset = 0;
-  for (unsigned i = 0; i < 6; ++i) {
-    glEnableVertexAttribArray(i);
-    glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offset * sizeof(float)));
-    offset += static_cast<std::size_t>(sizes[i]);
-  }
-  glBindVertexArray(0);
+  SetUpVertexArray(vao_, vbo_);
 }
 
 UiPainter::~UiPainter() {
+  for (auto& [text, mesh] : texts_) {
+    glDeleteBuffers(1, &mesh.vbo);
+    glDeleteVertexArrays(1, &mesh.vao);
+  }
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
 }
@@ -72,8 +128,12 @@ void UiPainter::Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat
     return a->sortingOrder < b->sortingOrder;
   });
 
+  ++draws_;
+  ForgetUnused();
   shader_->Use();
   shader_->Set("uFont", 0);
+  shader_->Set("uModel", glm::mat4(1.0f));
+  shader_->Set("uAlpha", 1.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glEnable(GL_BLEND);
@@ -146,39 +206,15 @@ void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame, 
 void UiPainter::AddQuad(const Frame& frame, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv0,
                         glm::vec2 uv1, const glm::vec4& color, float radius, bool text, int icon,
                         const glm::vec4& iconColor) {
-  const glm::vec2 half = (hi - lo) * 0.5f;
   const glm::vec2 corners[6] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-  for (const glm::vec2& k : corners) {
-    const glm::vec2 p = glm::vec2(frame.motion * glm::vec3(lo + (hi - lo) * k, 1.0f));
-    glm::vec3 pos(p, 0.0f);
-    if (frame.world)
-      pos = glm::vec3(frame.canvasToWorld * glm::vec4(p, 0, 1));
-    else
-      pos = glm::vec3(p * frame.pixelsPerUnit, 0.0f);
-    const glm::vec2 uv = glm::mix(uv0, uv1, glm::vec2(k.x, 1 - k.y));
-    const glm::vec2 local = (k - 0.5f) * 2.0f * half;
-    verts_.insert(verts_.end(), {pos.x,
-                                 pos.y,
-                                 pos.z,
-                                 uv.x,
-                                 uv.y,
-                                 color.r,
-                                 color.g,
-                                 color.b,
-                                 color.a * frame.alpha,
-                                 local.x,
-                                 local.y,
-                                 half.x,
-                                 half.y,
-                                 radius,
-                                 text ? 1.0f : 0.0f,
-                                 static_cast<float>(icon),
-                                 0.0f,
-                                 iconColor.r,
-                                 iconColor.g,
-                                 iconColor.b,
-                                 iconColor.a * frame.alpha});
+  std::array<glm::vec3, 6> at;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const glm::vec2 p = glm::vec2(frame.motion * glm::vec3(lo + (hi - lo) * corners[i], 1.0f));
+    at[i] = frame.world ? glm::vec3(frame.canvasToWorld * glm::vec4(p, 0, 1))
+                        : glm::vec3(p * frame.pixelsPerUnit, 0.0f);
   }
+  PushQuad(verts_, at, lo, hi, uv0, uv1, glm::vec4(glm::vec3(color), color.a * frame.alpha), radius,
+           text, icon, glm::vec4(glm::vec3(iconColor), iconColor.a * frame.alpha));
 }
 
 void UiPainter::AddImage(const Image& image, const Frame& frame) {
@@ -215,16 +251,69 @@ void UiPainter::AddText(const Text& text, const Frame& frame) {
   if (text.text.empty() || text.color.a <= 0)
     return;
   const glm::vec4 rect = RectTransform::CanvasRectOf(text.object());
-  // Rasterise at the size it shows on screen, then lay out in canvas units.
+  // Rasterised at the size it shows on screen, laid out in canvas units.
   const int pixels =
       std::max(1, static_cast<int>(std::lround(text.fontSize * frame.pixelsPerUnit)));
-  const FontAtlas::Face& face = font_.At(pixels);
-  const float toUnits = static_cast<float>(pixels) / std::max(text.fontSize, 1e-3f);
-  const float unit = 1.0f / toUnits;  // canvas units per atlas pixel
-  if (batchTexture_ != face.texture) {
-    Flush();
-    batchTexture_ = face.texture;
+  const bool snap = !frame.world && frame.Upright();
+  TextMesh& mesh = MeshOf(text, pixels, {rect.z, rect.w}, frame.pixelsPerUnit, snap);
+  if (mesh.vertices == 0)
+    return;
+  const glm::mat4 toCorner = glm::translate(glm::mat4(1.0f), glm::vec3(rect.x, rect.y, 0));
+  glm::mat4 model;
+  if (frame.world) {
+    model = frame.canvasToWorld * Planar(frame.motion) * toCorner;
+  } else if (snap) {
+    // On whole pixels, so small labels stay crisp.
+    const glm::vec2 corner = glm::vec2(frame.motion * glm::vec3(rect.x, rect.y, 1.0f));
+    model =
+        glm::translate(glm::mat4(1.0f), glm::vec3(glm::round(corner * frame.pixelsPerUnit), 0.0f)) *
+        glm::scale(glm::mat4(1.0f), glm::vec3(frame.pixelsPerUnit, frame.pixelsPerUnit, 1));
+  } else {
+    model = glm::scale(glm::mat4(1.0f), glm::vec3(frame.pixelsPerUnit, frame.pixelsPerUnit, 1)) *
+            Planar(frame.motion) * toCorner;
   }
+  Flush();
+  shader_->Set("uModel", model);
+  shader_->Set("uAlpha", frame.alpha);
+  glBindTexture(GL_TEXTURE_2D, mesh.texture);
+  glBindVertexArray(mesh.vao);
+  glDrawArrays(GL_TRIANGLES, 0, mesh.vertices);
+  glBindVertexArray(vao_);
+  shader_->Set("uModel", glm::mat4(1.0f));
+  shader_->Set("uAlpha", 1.0f);
+}
+
+UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 size,
+                                       float pixelsPerUnit, bool snap) {
+  TextMesh& mesh = texts_[&text];
+  mesh.lastUsed = draws_;
+  const int alignment = static_cast<int>(text.alignment);
+  if (mesh.vao && mesh.text == text.text && mesh.pixels == pixels &&
+      mesh.fontSize == text.fontSize && mesh.alignment == alignment && mesh.size == size &&
+      mesh.color == text.color && mesh.outlineColor == text.outlineColor &&
+      mesh.shadowColor == text.shadowColor && mesh.outlineWidth == text.outlineWidth &&
+      mesh.shadowOffset == text.shadowOffset && mesh.snap == snap)
+    return mesh;
+  mesh.text = text.text;
+  mesh.pixels = pixels;
+  mesh.fontSize = text.fontSize;
+  mesh.alignment = alignment;
+  mesh.size = size;
+  mesh.color = text.color;
+  mesh.outlineColor = text.outlineColor;
+  mesh.shadowColor = text.shadowColor;
+  mesh.outlineWidth = text.outlineWidth;
+  mesh.shadowOffset = text.shadowOffset;
+  mesh.snap = snap;
+  Build(mesh, text, pixelsPerUnit);
+  return mesh;
+}
+
+void UiPainter::Build(TextMesh& mesh, const Text& text, float pixelsPerUnit) {
+  const FontAtlas::Face& face = font_.At(mesh.pixels);
+  mesh.texture = face.texture;
+  const float toUnits = static_cast<float>(mesh.pixels) / std::max(text.fontSize, 1e-3f);
+  const float unit = 1.0f / toUnits;  // canvas units per atlas pixel
 
   std::vector<std::string> lines;
   std::istringstream in(text.text);
@@ -232,28 +321,26 @@ void UiPainter::AddText(const Text& text, const Frame& frame) {
     lines.push_back(line);
   const float lineHeight = (face.ascent - face.descent + face.lineGap) * unit;
   const float blockHeight = lineHeight * static_cast<float>(lines.size());
-  const int align = static_cast<int>(text.alignment);
-  const int column = align % 3, row = align / 3;  // 0 left/upper, 1 centre, 2 right/lower
-  float top = rect.y + rect.w;
+  const int column = mesh.alignment % 3, row = mesh.alignment / 3;  // 0 left/upper, 1 centre
+  float top = mesh.size.y;
   if (row == 1)
-    top = rect.y + (rect.w + blockHeight) * 0.5f;
+    top = (mesh.size.y + blockHeight) * 0.5f;
   else if (row == 2)
-    top = rect.y + blockHeight;
-  const bool snap = !frame.world && frame.Upright();
+    top = blockHeight;
   struct GlyphQuad {
     glm::vec2 lo, hi, uv0, uv1;
   };
   std::vector<GlyphQuad> glyphs;
   auto snapped = [&](float v) {
-    return snap ? std::round(v * frame.pixelsPerUnit) / frame.pixelsPerUnit : v;
+    return mesh.snap ? std::round(v * pixelsPerUnit) / pixelsPerUnit : v;
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const float width = font_.Measure(face, lines[i]) * unit;
-    float x = rect.x;
+    float x = 0;
     if (column == 1)
-      x = rect.x + (rect.z - width) * 0.5f;
+      x = (mesh.size.x - width) * 0.5f;
     else if (column == 2)
-      x = rect.x + rect.z - width;
+      x = mesh.size.x - width;
     const float baseline = snapped(top - static_cast<float>(i) * lineHeight - face.ascent * unit);
     x = snapped(x);
     for (uint32_t cp : FontAtlas::Decode(lines[i])) {
@@ -266,9 +353,15 @@ void UiPainter::AddText(const Text& text, const Frame& frame) {
     }
   }
   // Shadow first, then the rim as the glyphs stamped around a small circle, then the letters.
+  std::vector<float> verts;
   auto stamp = [&](glm::vec2 by, const glm::vec4& color) {
-    for (const GlyphQuad& q : glyphs)
-      AddQuad(frame, q.lo + by, q.hi + by, q.uv0, q.uv1, color, 0, true);
+    for (const GlyphQuad& q : glyphs) {
+      const glm::vec2 lo = q.lo + by, hi = q.hi + by;
+      const std::array<glm::vec3, 6> at = {glm::vec3(lo, 0), glm::vec3(hi.x, lo.y, 0),
+                                           glm::vec3(hi, 0), glm::vec3(lo, 0),
+                                           glm::vec3(hi, 0), glm::vec3(lo.x, hi.y, 0)};
+      PushQuad(verts, at, lo, hi, q.uv0, q.uv1, color, 0, true, 0, glm::vec4(0.0f));
+    }
   };
   const float size = text.fontSize;
   if (text.shadowColor.a > 0)
@@ -281,6 +374,28 @@ void UiPainter::AddText(const Text& text, const Frame& frame) {
     }
   }
   stamp(glm::vec2(0.0f), text.color);
+
+  if (!mesh.vao) {
+    glGenVertexArrays(1, &mesh.vao);
+    glGenBuffers(1, &mesh.vbo);
+    SetUpVertexArray(mesh.vao, mesh.vbo);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
+               GL_STATIC_DRAW);
+  mesh.vertices = static_cast<int>(verts.size() / kFloatsPerVertex);
+}
+
+void UiPainter::ForgetUnused() {
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (draws_ - it->second.lastUsed > kUnusedDraws) {
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteVertexArrays(1, &it->second.vao);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 void UiPainter::AddParticles(const ParticleSystem& ps, const Frame& frame) {
@@ -304,7 +419,6 @@ void UiPainter::AddParticles(const ParticleSystem& ps, const Frame& frame) {
 void UiPainter::Flush() {
   if (verts_.empty())
     return;
-  glBindTexture(GL_TEXTURE_2D, batchTexture_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(float)),
                verts_.data(), GL_STREAM_DRAW);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -46,11 +47,32 @@ class UiPainter {
                const glm::vec4& iconColor = glm::vec4(0.0f));
   void Flush();
 
+  // A label's glyph quads, laid out once per change of what they show and kept on the GPU, in
+  // canvas units from the label's lower-left corner; drawn where the label stands each frame.
+  struct TextMesh {
+    std::string text;
+    int pixels = 0;
+    float fontSize = 0;
+    int alignment = 0;
+    glm::vec2 size{0.0f};
+    glm::vec4 color{0.0f}, outlineColor{0.0f}, shadowColor{0.0f};
+    float outlineWidth = 0, shadowOffset = 0;
+    bool snap = false;
+    unsigned texture = 0;
+    unsigned vao = 0, vbo = 0;
+    int vertices = 0;
+    long lastUsed = 0;
+  };
+  TextMesh& MeshOf(const Text& text, int pixels, glm::vec2 size, float pixelsPerUnit, bool snap);
+  void Build(TextMesh& mesh, const Text& text, float pixelsPerUnit);
+  void ForgetUnused();
+
   std::unique_ptr<ShaderProgram> shader_;
   FontAtlas font_;
   unsigned vao_ = 0, vbo_ = 0;
   std::vector<float> verts_;
-  unsigned batchTexture_ = 0;
+  std::unordered_map<const Text*, TextMesh> texts_;
+  long draws_ = 0;
 };
 
 }  // namespace engine

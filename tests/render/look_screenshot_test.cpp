@@ -254,7 +254,7 @@ TEST(FinishedLook, ThePausePanelShowsOverAStoppedDuelAtEverySize) {
     return [colour](glm::vec3 c) { return glm::length(c - colour) < 0.08f; };
   };
   auto white = [](glm::vec3 c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; };
-  for (const Size& s : kSizes) {
+  for (const Size& s : render_test::kWindowSizes) {
     SCOPED_TRACE(s.window);
     const nlohmann::json dump = render_test::Dump({"--frames", "1"}, "", s.window);
     const glm::vec4 resume = render_test::ScreenRect(dump, "Canvas/pauseMenu/ResumeButton");

@@ -260,7 +260,8 @@ TEST_F(ReplayTest, AWindowDuelPausedWithEscapeResumesAndPlaysBackHeadless) {
                         << "watchdog=$!\n"
                         << "w=$(xdotool search --sync --onlyvisible --pid \"$game\" | head -1)\n"
                         << "xdotool mousemove --window \"$w\" 270 300 click 1\n"
-                        << "sleep 0.3\n"
+                        // Well into the duel on a busy machine before Back.
+                        << "sleep 1\n"
                         << "xdotool key Escape\n"
                         << "sleep 1\n"
                         << "for i in 1 2 3; do\n"

@@ -77,6 +77,29 @@ class ReplayTest : public apptest::ProgramTest {
     for (std::size_t i = 0; i < a.size(); ++i)
       ASSERT_EQ(Deterministic(a[i]), Deterministic(b[i])) << "frame " << i + 1;
   }
+
+  // Records a window duel of `seconds` on a display of its own, so that keys and clicks reach
+  // this window and not another test's. `moves` is the shell that drives it, with the game's pid
+  // in $game and its window in $w; a watchdog ends a game that never stops. The summary goes to
+  // out, the messages to err, the replay to r and the trace to t1.
+  int PlayInOwnDisplay(const std::string& seconds, const std::string& moves) const {
+    const std::string game = Command({"--window", "540x960", "--seconds", seconds, "--record",
+                                      (dir / "r").string(), "--trace", (dir / "t1").string()});
+    const std::string script = dir / "play.sh";
+    std::ofstream(script) << "set -e\n"
+                          << "env ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " << game << " > "
+                          << Quote((dir / "out").string()) << " 2> "
+                          << Quote((dir / "err").string()) << " &\n"
+                          << "game=$!\n"
+                          // Its sleep must not hold the test's output open once the game ends.
+                          << "(sleep 120; kill $game) < /dev/null > /dev/null 2>&1 &\n"
+                          << "watchdog=$!\n"
+                          << "w=$(xdotool search --sync --onlyvisible --pid \"$game\" | head -1)\n"
+                          << moves << "wait $game\n"
+                          << "kill $watchdog\n";
+    const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + Quote(script);
+    return std::system(command.c_str());
+  }
 };
 
 // Autoplayed and scripted duels (taps, drags, keys, a Space tap, a second finger) recorded
@@ -220,23 +243,13 @@ TEST_F(ReplayTest, ReplaysThatCannotBePlayedAreRefused) {
 
 // A duel played in the window with real clicks at real time plays back headless to the same duel.
 TEST_F(ReplayTest, AWindowDuelPlayedWithTheMousePlaysBackHeadless) {
-  const std::string game = Command({"--window", "540x960", "--seconds", "7", "--record",
-                                    (dir / "r").string(), "--trace", (dir / "t1").string()});
-  const std::string script = dir / "play.sh";
-  std::ofstream(script) << "set -e\n"
-                        << "env ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " << game << " > "
-                        << Quote((dir / "out").string()) << " 2> " << Quote((dir / "err").string())
-                        << " &\n"
-                        << "game=$!\n"
-                        << "w=$(xdotool search --sync --onlyvisible --pid \"$game\" | head -1)\n"
-                        << "for i in 1 2 3 4 5 6 7 8 9 10; do\n"
-                        << "  xdotool mousemove --window \"$w\" 270 $((300 + i * 40)) click 1\n"
-                        << "  sleep 0.45\n"
-                        << "done\n"
-                        << "wait $game\n";
-  // A display of its own: clicks must reach this window, not another test's on top of it.
-  const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + Quote(script);
-  ASSERT_EQ(std::system(command.c_str()), 0) << Read(dir / "err");
+  ASSERT_EQ(PlayInOwnDisplay("7",
+                             "for i in 1 2 3 4 5 6 7 8 9 10; do\n"
+                             "  xdotool mousemove --window \"$w\" 270 $((300 + i * 40)) click 1\n"
+                             "  sleep 0.45\n"
+                             "done\n"),
+            0)
+      << Read(dir / "err");
   DuelRun recorded;
   recorded.summary = Json::parse(Read(dir / "out"));
   ASSERT_GT(recorded.summary["player"]["launches"].get<int>(), 0) << "no click reached the game";
@@ -247,34 +260,26 @@ TEST_F(ReplayTest, AWindowDuelPlayedWithTheMousePlaysBackHeadless) {
 // stands while the window goes on; Escape again resumes. The paused stretch is no part of the
 // duel, so the replay still plays back headless to the same duel.
 TEST_F(ReplayTest, AWindowDuelPausedWithEscapeResumesAndPlaysBackHeadless) {
-  const std::string game = Command({"--window", "540x960", "--seconds", "3", "--record",
-                                    (dir / "r").string(), "--trace", (dir / "t1").string()});
-  const std::string script = dir / "play.sh";
-  // A pause that never ended would keep the game open: a watchdog ends it.
-  std::ofstream(script) << "set -e\n"
-                        << "env ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " << game << " > "
-                        << Quote((dir / "out").string()) << " 2> " << Quote((dir / "err").string())
-                        << " &\n"
-                        << "game=$!\n"
-                        << "(sleep 120; kill $game) 2> /dev/null &\n"
-                        << "watchdog=$!\n"
-                        << "w=$(xdotool search --sync --onlyvisible --pid \"$game\" | head -1)\n"
-                        << "xdotool mousemove --window \"$w\" 270 300 click 1\n"
-                        // Well into the duel on a busy machine before Back.
-                        << "sleep 1\n"
-                        << "xdotool key Escape\n"
-                        << "sleep 1\n"
-                        << "for i in 1 2 3; do\n"
-                        << "  xdotool mousemove --window \"$w\" 270 $((120 + i * 30)) click 1\n"
-                        << "  sleep 0.3\n"
-                        << "done\n"
-                        << "xdotool key Escape\n"
-                        << "wait $game\n"
-                        << "kill $watchdog\n";
   const auto began = std::chrono::steady_clock::now();
-  // A display of its own: keys and clicks must reach this window, not another test's.
-  const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + Quote(script);
-  ASSERT_EQ(std::system(command.c_str()), 0) << Read(dir / "err");
+  // A click while the game still loads can be lost, and Escape before the tap has started the
+  // duel would quit from the main menu: the trace says when the frames run and when the duel has
+  // started (its lines reach the file a few frames late, which only waits longer).
+  const std::string trace = Quote((dir / "t1").string());
+  const std::string running = "until [ -s " + trace + " ]; do sleep 0.1; done\n";
+  const std::string started =
+      "until grep -qs '\"started\":true' " + trace + "; do sleep 0.1; done\n";
+  ASSERT_EQ(PlayInOwnDisplay(
+                "3", running + "xdotool mousemove --window \"$w\" 270 300 click 1\n" + started +
+                         "sleep 0.5\n"
+                         "xdotool key Escape\n"
+                         "sleep 1\n"
+                         "for i in 1 2 3; do\n"
+                         "  xdotool mousemove --window \"$w\" 270 $((120 + i * 30)) click 1\n"
+                         "  sleep 0.3\n"
+                         "done\n"
+                         "xdotool key Escape\n"),
+            0)
+      << Read(dir / "err");
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   DuelRun recorded;

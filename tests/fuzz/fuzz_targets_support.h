@@ -25,8 +25,8 @@ void TouchScriptInput(std::string_view data);
 // A scene file played as a duel for a few hundred frames, by the built-in player and a touch
 // script: the file's own after a line "#touches" at its end, or a standard one of taps, a held
 // drag and a burst. Leading "--set ..." lines are applied as overrides, to the shipped scene when
-// no scene text follows them. Positions and speeds stay finite, and while the arena is the shipped one a
-// bottle that starts inside it stays inside.
+// no scene text follows them. Positions and speeds stay finite, and while the arena is the shipped
+// one a bottle that starts inside it stays inside.
 void SceneRunInput(std::string_view data);
 
 // libFuzzer's side: runs one input and aborts on a finding, so the fuzzer keeps the input.

@@ -5,24 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_dir_support.h"
+
 namespace audio_test {
 
-// A fresh folder under /tmp, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-void WriteText(const std::string& path, const std::string& text);
-std::string ReadText(const std::string& path);
+using test_support::ReadText;
+using test_support::TempDir;
+using test_support::WriteText;
 
 // Runs the game with `args` (settings, analytics and trace in `dir`, the settings file holding
 // `settingsJson`) and environment assignments `env` ("NAME=value"), to its end.

@@ -4,28 +4,13 @@
 #include <vector>
 
 #include "engine/platform/file_ops.h"
+#include "support/temp_dir_support.h"
 
 namespace platform_test {
 
-// A fresh folder under /tmp, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  // Names of the entries in the folder, sorted.
-  std::vector<std::string> List() const;
-
- private:
-  std::string path_;
-};
-
-std::string ReadText(const std::string& path);
-void WriteText(const std::string& path, const std::string& text);
+using test_support::ReadText;
+using test_support::TempDir;
+using test_support::WriteText;
 
 // Runs a program to its end, with the output of each stream in out and err.
 struct ProgramRun {

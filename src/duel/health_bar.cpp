@@ -9,6 +9,11 @@ void HealthBar::OnFrame() {
     transform().SetPosition(followed->transform().position() + offset);
 }
 
+const engine::Transform* HealthBar::DrawnLeader() const {
+  const engine::SceneObject* followed = target.Get();
+  return followed ? &followed->transform() : nullptr;
+}
+
 void HealthBar::Register(engine::Registry& r) {
   r.Add<HealthBar>("HealthBar")
       .Field("fillImage", &HealthBar::fillImage)

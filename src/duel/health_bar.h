@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/drawn_poses.h"
 #include "engine/ui/image.h"
 
 namespace engine {
@@ -12,8 +13,9 @@ class Registry;
 }
 
 // The floating bar over a bottle: a filled image that keeps itself at a fixed world offset from
-// the object it follows. The bottles compute the fraction; the bar only shows it.
-class HealthBar : public engine::Component {
+// the object it follows. The bottles compute the fraction; the bar only shows it. The window draws
+// it moved with its target's drawn pose.
+class HealthBar : public engine::Component, public engine::DrawnFollower {
  public:
   static void Register(engine::Registry& registry);
   engine::Handle<engine::Image> fillImage;
@@ -25,4 +27,5 @@ class HealthBar : public engine::Component {
   void SetHealthAmount(float amount) { fillImage->fillAmount = amount; }
 
   void OnFrame() override;
+  const engine::Transform* DrawnLeader() const override;
 };

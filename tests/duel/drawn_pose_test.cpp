@@ -6,9 +6,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "duel/bottle_bar.h"
 #include "duel_support.h"
 #include "engine/core/time.h"
 #include "engine/render/drawn_poses.h"
+#include "engine/ui/rect_transform.h"
 
 namespace duel_test {
 namespace {
@@ -29,15 +31,27 @@ class Drawn {
   }
   void Update() {
     std::vector<const engine::RigidBody*> bodies;
+    std::vector<engine::DrawnPoses::Follow> follows;
     for (engine::Component* c : duel_.scene().AllComponents()) {
+      if (!c->isActiveAndEnabled())
+        continue;
       auto* body = dynamic_cast<engine::RigidBody*>(c);
-      if (body && body->isActiveAndEnabled() && body->IsInWorld())
+      if (body && body->IsInWorld())
         bodies.push_back(body);
+      auto* follower = dynamic_cast<engine::DrawnFollower*>(c);
+      if (follower && follower->DrawnLeader())
+        follows.push_back({&c->transform(), follower->DrawnLeader()});
     }
-    poses_.Update(duel_.scene(), bodies);
+    poses_.Update(duel_.scene(), bodies, follows);
   }
   glm::vec3 Position(const Bottle& bottle) const {
     return glm::vec3(poses_.WorldMatrix(bottle.transform())[3]);
+  }
+  // The drawn centre of a bar's visible group: its canvas is not turned.
+  glm::vec3 Centre(const BottleBar& bar) const {
+    const glm::vec4 r = bar.group->CanvasRect();
+    const glm::vec4 at(r.x + r.z * 0.5f, r.y + r.w * 0.5f, 0, 1);
+    return glm::vec3(poses_.WorldMatrix(bar.transform()) * at);
   }
   // The drawn bottle's up axis.
   glm::vec3 Up(const Bottle& bottle) const {
@@ -78,6 +92,34 @@ TEST(DrawnPoses, MoveEvenlyOnEveryFrameOfAFasterDisplay) {
     const float x = drawn.Position(duel.player()).x;
     EXPECT_NEAR(x - lastDrawn, 3 * frame, 1e-3) << "frame " << i;
     lastDrawn = x;
+    const float physics = duel.player().transform().position().x;
+    stillPhysics += physics == lastPhysics;
+    lastPhysics = physics;
+  }
+  EXPECT_GT(stillPhysics, 8);  // the physics pose alone would repeat
+}
+
+// The bar over a bottle keeps to the drawn bottle: on a 144 Hz display it moves by the same
+// amount on every frame and stays the same distance from it, while the physics pose repeats.
+TEST(DrawnPoses, ABarMovesWithItsDrawnBottleOnEveryFrame) {
+  Duel duel(Join(StillBottle("Player"), NoBotShots()));
+  Drawn drawn(duel);
+  FlySideways(duel, drawn);
+  const auto* bar = duel.scene().Find("Player/HealthBarCanvas")->GetComponent<BottleBar>();
+  ASSERT_NE(bar, nullptr);
+  const float frame = 1.0f / 144.0f;
+  drawn.Frame(frame);
+  const glm::vec3 apart = drawn.Centre(*bar) - drawn.Position(duel.player());
+  glm::vec3 last = drawn.Centre(*bar);
+  int stillPhysics = 0;
+  float lastPhysics = duel.player().transform().position().x;
+  for (int i = 0; i < 24; ++i) {
+    drawn.Frame(frame);
+    const glm::vec3 at = drawn.Centre(*bar);
+    EXPECT_NEAR(at.x - last.x, 3 * frame, 1e-3) << "frame " << i;
+    EXPECT_NEAR(at.y, last.y, 1e-3) << "frame " << i;
+    EXPECT_LT(glm::length(at - drawn.Position(duel.player()) - apart), 1e-3) << "frame " << i;
+    last = at;
     const float physics = duel.player().transform().position().x;
     stillPhysics += physics == lastPhysics;
     lastPhysics = physics;

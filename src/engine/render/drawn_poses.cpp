@@ -16,7 +16,8 @@ glm::quat Short(glm::quat q) {
 
 }  // namespace
 
-void DrawnPoses::Update(const Scene& scene, const std::vector<const RigidBody*>& bodies) {
+void DrawnPoses::Update(const Scene& scene, const std::vector<const RigidBody*>& bodies,
+                        const std::vector<Follow>& follows) {
   if (&scene != scene_)
     tracks_.clear();  // another scene, perhaps at the same address: no history carries over
   scene_ = &scene;
@@ -65,6 +66,15 @@ void DrawnPoses::Update(const Scene& scene, const std::vector<const RigidBody*>&
     next_.push_back(track);
   }
   tracks_.swap(next_);
+  // After every body, so that a follower finds its leader's move.
+  for (const Follow& f : follows) {
+    const glm::mat4* leader = Offset(*f.leader);
+    if (!leader)
+      continue;
+    const glm::vec3 at = f.leader->position();
+    const glm::vec3 by = glm::vec3(*leader * glm::vec4(at, 1.0f)) - at;
+    drawn_.push_back({f.follower, glm::translate(glm::mat4(1.0f), by)});
+  }
 }
 
 const glm::mat4* DrawnPoses::Offset(const Transform& t) const {

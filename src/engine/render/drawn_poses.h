@@ -14,6 +14,19 @@ class Scene;
 class Transform;
 class RigidBody;
 
+// A component that places its object each frame from the pose of another object that it does not
+// hang under (a bar floating over a bottle). The window draws it, and what is under it, moved as
+// far as that object's drawn position lies from its own, without its turn, so the two move
+// together on every frame.
+class DrawnFollower {
+ public:
+  // The object followed now; null when there is none.
+  virtual const Transform* DrawnLeader() const = 0;
+
+ protected:
+  ~DrawnFollower() = default;
+};
+
 // Where the window draws each physics body between fixed steps. A display whose frames do not
 // fall on step boundaries would show one step's pose twice (a fast display) or skip one (a slow
 // frame). Each body is drawn carried on past its newest pose along its last step's motion, by the
@@ -23,8 +36,14 @@ class RigidBody;
 // Reads the scene only; the physics state and everything the game reads are left as they are.
 class DrawnPoses {
  public:
-  // Once per drawn frame, after the scene's frame, with its simulated bodies.
-  void Update(const Scene& scene, const std::vector<const RigidBody*>& bodies);
+  struct Follow {
+    const Transform* follower;
+    const Transform* leader;
+  };
+  // Once per drawn frame, after the scene's frame, with its simulated bodies and the objects that
+  // follow others.
+  void Update(const Scene& scene, const std::vector<const RigidBody*>& bodies,
+              const std::vector<Follow>& follows = {});
   // The move from where `t` is to where it is drawn: that of the nearest body at or above it, or
   // null when it is drawn where it is.
   const glm::mat4* Offset(const Transform& t) const;

@@ -258,6 +258,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   particles_.clear();
   shadows_.clear();
   bodies_.clear();
+  follows_.clear();
   passes_.clear();
   // One walk finds the camera (as Camera::Main would: the one tagged "MainCamera", else the
   // first) and everything drawn; depths wait until the camera is known.
@@ -284,6 +285,9 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
         particles_.push_back(ps);
     } else if (auto* bs = dynamic_cast<BlobShadow*>(c)) {
       shadows_.push_back(bs);
+    } else if (auto* follower = dynamic_cast<DrawnFollower*>(c)) {
+      if (const Transform* leader = follower->DrawnLeader())
+        follows_.push_back({&c->transform(), leader});
     } else if (auto* l = dynamic_cast<Light*>(c); l && !light) {
       light = l;
     } else if (auto* cam = dynamic_cast<Camera*>(c); cam && !camera) {
@@ -298,7 +302,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   // A camera with a widest aspect draws into the middle of a wider window, between bars.
   const glm::ivec4 picture = camera ? camera->PixelRect(size) : glm::ivec4(0, 0, size.x, size.y);
   const View view = MakeView(camera, {picture.z, picture.w});
-  poses_.Update(scene, bodies_);
+  poses_.Update(scene, bodies_, follows_);
   for (std::vector<Item>* items : {&opaque_, &glass_}) {
     for (Item& it : *items)
       it.depth = glm::dot(it.transform->position() - view.position, view.forward);
@@ -437,12 +441,16 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   particleVerts_.clear();
   for (const ParticleSystem* ps : particles_) {
     const float shape = static_cast<float>(ps->shape);
+    // Particles held in their system's frame move as it is drawn; world ones stay where they flew.
+    const glm::mat4* moved =
+        ps->space == ParticleSystem::Space::Local ? poses_.Offset(ps->transform()) : nullptr;
     for (const ParticleSystem::Particle& p : ps->particles()) {
-      const glm::vec3 centre = ps->WorldPosition(p);
+      const glm::vec3 centre =
+          moved ? glm::vec3(*moved * glm::vec4(ps->WorldPosition(p), 1)) : ps->WorldPosition(p);
       const glm::vec4 color = ps->ColorAt(p);
       const float half = ps->SizeAt(p) * 0.5f;
       // Sparks streak along their motion across the screen; the rest turn by their spin.
-      const glm::vec3 vel = ps->WorldVelocity(p);
+      const glm::vec3 vel = moved ? glm::mat3(*moved) * ps->WorldVelocity(p) : ps->WorldVelocity(p);
       const float a = ps->shape == ParticleSystem::Shape::Spark
                           ? std::atan2(glm::dot(vel, view.up), glm::dot(vel, view.right))
                           : glm::radians(p.spin);
@@ -458,7 +466,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   }
   DrawSprites(view.viewProj);
   glDepthMask(GL_TRUE);
-  ui_->Draw(scene, Canvas::RenderMode::WorldSpace, view.viewProj, {picture.z, picture.w});
+  ui_->Draw(scene, Canvas::RenderMode::WorldSpace, view.viewProj, {picture.z, picture.w}, &poses_);
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);

@@ -102,6 +102,7 @@ class Renderer {
   std::vector<const ParticleSystem*> particles_;
   std::vector<const BlobShadow*> shadows_;
   std::vector<const RigidBody*> bodies_;
+  std::vector<DrawnPoses::Follow> follows_;
   std::vector<PostProcessPass::Wave> passes_;
 };
 

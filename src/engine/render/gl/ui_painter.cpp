@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/scene.h"
+#include "engine/render/drawn_poses.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
@@ -114,7 +115,7 @@ UiPainter::~UiPainter() {
 }
 
 void UiPainter::Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat4& viewProj,
-                     glm::ivec2 size) {
+                     glm::ivec2 size, const DrawnPoses* poses) {
   std::vector<const Canvas*> canvases;
   for (Component* c : scene.AllComponents()) {
     auto* canvas = dynamic_cast<Canvas*>(c);
@@ -152,7 +153,8 @@ void UiPainter::Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat
     Frame frame;
     if (mode == Canvas::RenderMode::WorldSpace) {
       frame.world = true;
-      frame.canvasToWorld = canvas->transform().WorldMatrix();
+      frame.canvasToWorld =
+          poses ? poses->WorldMatrix(canvas->transform()) : canvas->transform().WorldMatrix();
       // Pixels per canvas unit where the canvas stands, for sharp text and edges.
       const glm::vec4 a = viewProj * frame.canvasToWorld * glm::vec4(0, 0, 0, 1);
       const glm::vec4 b = viewProj * frame.canvasToWorld * glm::vec4(1, 0, 0, 1);

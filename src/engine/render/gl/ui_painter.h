@@ -17,6 +17,7 @@ class Scene;
 class Image;
 class Text;
 class ParticleSystem;
+class DrawnPoses;
 
 // Draws canvases: images (rounded, filled part only, darker while their control is pressed),
 // labels, and particle systems placed inside a screen canvas. Screen canvases are drawn in
@@ -31,9 +32,10 @@ class UiPainter {
   UiPainter(const UiPainter&) = delete;
   UiPainter& operator=(const UiPainter&) = delete;
 
-  // `viewProj` is the camera's for world canvases; screen canvases ignore it.
-  void Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat4& viewProj,
-            glm::ivec2 size);
+  // `viewProj` is the camera's for world canvases; screen canvases ignore it. World canvases are
+  // drawn where `poses` draws them, so a bar keeps to its bottle between physics steps.
+  void Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat4& viewProj, glm::ivec2 size,
+            const DrawnPoses* poses = nullptr);
 
  private:
   struct Frame;  // where a canvas's units go: pixels or world, and the elements' own scaling

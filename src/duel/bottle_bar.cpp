@@ -7,18 +7,34 @@
 #include "engine/core/transform.h"
 #include "engine/scene/registry.h"
 
-glm::vec2 BottleBar::Wanted() const {
+glm::vec4 BottleBar::GlassBox() const {
   const engine::SceneObject& outline = glass ? *glass.Get() : bottle->gameObject();
   const glm::mat4 m = outline.transform().WorldMatrix();
-  // The highest corner of the glass's box: each of its scaled, turned half axes reaches up by
-  // the size of its vertical part.
-  float top = m[3].y;
+  // Each of the box's scaled, turned half axes reaches out along x and y by the size of its part
+  // along them.
+  glm::vec2 reach(0.0f);
   for (int axis = 0; axis < 3; ++axis)
-    top += std::fabs(m[axis].y) * glassHalfExtents[axis];
-  const float x = m[3].x;
+    reach += glm::abs(glm::vec2(m[axis])) * glassHalfExtents[axis];
+  return {m[3].x - reach.x, m[3].y - reach.y, m[3].x + reach.x, m[3].y + reach.y};
+}
+
+glm::vec2 BottleBar::Wanted() const {
+  const glm::vec4 box = GlassBox();
   const glm::vec2 size = group ? group->sizeDelta : glm::vec2(0.0f);
   const float halfWidth = std::max(halfArenaWidth - size.x * 0.5f, 0.0f);
-  return {std::clamp(x, -halfWidth, halfWidth), std::min(top + gap + size.y * 0.5f, ceilingY)};
+  const float x = std::clamp((box.x + box.z) * 0.5f, -halfWidth, halfWidth);
+  float bottom = box.w + gap;
+  // A bar laid over the other bottle would hide its glass: when the two are close it rises over
+  // that one too, so both bars stand above the pair.
+  if (other && other->bottle && other->isActiveAndEnabled() &&
+      other->bottle->gameObject().activeInHierarchy()) {
+    const glm::vec4 theirs = other->GlassBox();
+    const bool across = x - size.x * 0.5f < theirs.z + gap && theirs.x - gap < x + size.x * 0.5f;
+    const bool level = bottom < theirs.w + gap && theirs.y < bottom + size.y;
+    if (across && level)
+      bottom = theirs.w + gap;
+  }
+  return {x, std::min(bottom + size.y * 0.5f, ceilingY)};
 }
 
 std::pair<glm::vec2, glm::vec2> BottleBar::Separate(glm::vec2 a, glm::vec2 b, glm::vec2 size,
@@ -47,8 +63,11 @@ void BottleBar::OnAfterFrame() {
     return;
   glm::vec2 at = Wanted();
   if (other && other->bottle && other->isActiveAndEnabled()) {
-    // Both bars work out the same pair, so neither depends on which one runs first.
-    const bool first = bottle->transform().position().x <= other->bottle->transform().position().x;
+    // Both bars work out the same pair, so neither depends on which one runs first; bottles
+    // one above the other take the bars' own order.
+    const float mineX = bottle->transform().position().x;
+    const float theirX = other->bottle->transform().position().x;
+    const bool first = mineX != theirX ? mineX < theirX : object().Path() < other->object().Path();
     const glm::vec2 mine = at, theirs = other->Wanted();
     const auto [left, right] = first ? Separate(mine, theirs, group->sizeDelta, gap)
                                      : Separate(theirs, mine, group->sizeDelta, gap);

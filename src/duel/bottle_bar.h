@@ -14,7 +14,8 @@ class Registry;
 }
 
 // Places a bottle's bar where a player reads it: just above the bottle's highest point on
-// screen, however it is tilted, and apart from the other bottle's bar when the two come close.
+// screen, however it is tilted, never over the other bottle's glass, and apart from the other
+// bottle's bar when the two come close.
 // It moves the bar's visible group inside the bar's canvas, so the canvas itself keeps the place
 // the health bar gives it. It also writes the hit points as a number.
 class BottleBar : public engine::Component {
@@ -30,7 +31,9 @@ class BottleBar : public engine::Component {
   float ceilingY = 19.2f;                        // the group's centre stays below this height
   float halfArenaWidth = 5.5f;                   // and its sides inside the walls
 
-  // Where the group's centre goes for this bottle alone, in world units.
+  // The drawn glass's extent on the screen's plane, world units: (left, bottom, right, top).
+  glm::vec4 GlassBox() const;
+  // Where the group's centre goes before the two bars are kept apart, in world units.
   glm::vec2 Wanted() const;
   // The centres of two groups of `size` that wanted `a` and `b`, moved apart along the axis that
   // needs the shorter move when they would overlap.

@@ -3,6 +3,11 @@
 //   BM_WholeDuel            whole autoplayed duels, load to finish panel, every frame drawn;
 //                           "per_frame" is the process's CPU per frame, "step_us" and "draw_us" the
 //                           main thread's CPU per frame in the game's step and in the draw calls
+//   BM_EngineFrame          the engine's own main-thread CPU per frame over whole autoplayed duels,
+//                           with OpenGL answered by no-op stubs once the renderer stands, so the
+//                           driver's time (Mesa's, on this thread and its own) is left out;
+//                           "engine_us" = "step_us" (the frame's game and physics) + "draw_us"
+//                           (walking the scene and making the draw calls), "gl_calls" per frame
 //   BM_FirstFrameInProcess  font lookup, window, renderer, sound, scene, one frame drawn and
 //                           presented, in this process, each part timed
 //   BM_FirstFrame           exec to the first presented frame: the game and the bare program
@@ -23,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/autoplayer.h"
@@ -88,50 +94,167 @@ const std::string kDuelScene = std::string(SPINDUEL_SOURCE_DIR) + "/assets/scene
 // A duel that has not finished by then stops there.
 constexpr int kMaxDuelFrames = 120 * 60;
 
-void BM_WholeDuel(benchmark::State& state) {
-  Services services;
-  engine::GlWindow window("bench", kWidth, kHeight);
-  engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets",
-                            engine::FindFontFile({"Comfortaa", "DejaVu Sans"}));
-  const glm::ivec2 size = window.DrawableSize();
-  engine::Screen::SetSize(size.x, size.y);
-  uint64_t seed = 1;
+// A window and renderer for whole duels, and the main thread's CPU per frame in the game's step
+// and in drawing, summed over the frames run.
+struct DuelWindow {
+  DuelWindow()
+      : window("bench", kWidth, kHeight),
+        renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets",
+                 engine::FindFontFile({"Comfortaa", "DejaVu Sans"})),
+        size(window.DrawableSize()) {
+    engine::Screen::SetSize(size.x, size.y);
+  }
+  static std::unique_ptr<engine::SceneRunner> NewDuel(uint64_t seed) {
+    engine::Random::Seed(seed);
+    engine::Time::Reset();
+    return std::make_unique<engine::SceneRunner>(kDuelScene, std::vector<engine::FieldOverride>{});
+  }
+  // The autoplayer's touch, the frame and its drawing, the last two timed.
+  void Frame(engine::SceneRunner& runner, app::Autoplayer& autoplayer) {
+    autoplayer.BeforeFrame(runner.scene());
+    const double t0 = ThreadSeconds();
+    runner.Frame(1.0f / 60.0f);
+    const double t1 = ThreadSeconds();
+    renderer.Render(runner.scene(), size);
+    stepSeconds += t1 - t0;
+    drawSeconds += ThreadSeconds() - t1;
+    ++frames;
+  }
+  void Report(benchmark::State& state) const {
+    const double n = static_cast<double>(std::max(frames, 1L));
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["step_us"] = stepSeconds / n * 1e6;
+    state.counters["draw_us"] = drawSeconds / n * 1e6;
+  }
+
+  engine::GlWindow window;
+  engine::Renderer renderer;
+  glm::ivec2 size;
   long frames = 0;
   double stepSeconds = 0, drawSeconds = 0;
+};
+
+void BM_WholeDuel(benchmark::State& state) {
+  Services services;
+  DuelWindow duel;
+  uint64_t seed = 1;
   for (auto _ : state) {
     state.PauseTiming();
-    engine::Random::Seed(seed++);
-    engine::Time::Reset();
-    auto runner =
-        std::make_unique<engine::SceneRunner>(kDuelScene, std::vector<engine::FieldOverride>{});
+    auto runner = DuelWindow::NewDuel(seed++);
     app::Autoplayer autoplayer;
     state.ResumeTiming();
     for (int f = 0; f < kMaxDuelFrames && !app::DuelFinishShown(runner->scene()); ++f) {
-      autoplayer.BeforeFrame(runner->scene());
-      const double t0 = ThreadSeconds();
-      runner->Frame(1.0f / 60.0f);
-      const double t1 = ThreadSeconds();
-      renderer.Render(runner->scene(), size);
-      stepSeconds += t1 - t0;
-      drawSeconds += ThreadSeconds() - t1;
-      window.Swap();
+      duel.Frame(*runner, autoplayer);
+      duel.window.Swap();
       services.haptics.Take();
-      ++frames;
     }
     state.PauseTiming();
     runner.reset();
     state.ResumeTiming();
   }
-  const double n = static_cast<double>(std::max(frames, 1L));
-  state.counters["frames"] =
-      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  duel.Report(state);
   state.counters["frame_ms"] =
-      benchmark::Counter(static_cast<double>(frames) * 1e-3,
+      benchmark::Counter(static_cast<double>(duel.frames) * 1e-3,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["step_us"] = stepSeconds / n * 1e6;
-  state.counters["draw_us"] = drawSeconds / n * 1e6;
 }
 BENCHMARK(BM_WholeDuel)->MeasureProcessCPUTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// OpenGL calls that answer at once: libepoxy dispatches through one pointer per function, so
+// the bench points them at stubs that only count, and points them back afterwards. Names made
+// by the stubs are fresh numbers, so caches keyed on them behave as with a driver.
+long gGlCalls = 0;
+GLuint gNextName = 1;
+
+template <typename F>
+struct GlStub;
+template <typename R, typename... A>
+struct GlStub<R(EPOXY_CALLSPEC*)(A...)> {
+  static R EPOXY_CALLSPEC Call(A...) {
+    ++gGlCalls;
+    if constexpr (!std::is_void_v<R>)
+      return R{};
+  }
+};
+template <>
+struct GlStub<void(EPOXY_CALLSPEC*)(GLsizei, GLuint*)> {  // glGen*
+  static void EPOXY_CALLSPEC Call(GLsizei n, GLuint* names) {
+    ++gGlCalls;
+    for (GLsizei i = 0; i < n; ++i)
+      names[i] = gNextName++;
+  }
+};
+
+#define SPINDUEL_STUBBED_GL(X)                                                                    \
+  X(ActiveTexture)                                                                                \
+  X(BindBuffer)                                                                                   \
+  X(BindFramebuffer) X(BindRenderbuffer) X(BindTexture) X(BindVertexArray) X(BlendFunc)           \
+      X(BlitFramebuffer) X(BufferData) X(BufferSubData) X(Clear) X(ClearColor) X(CullFace)        \
+          X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteRenderbuffers) X(DeleteTextures)         \
+              X(DeleteVertexArrays) X(DepthFunc) X(DepthMask) X(Disable) X(DrawArrays)            \
+                  X(DrawElements) X(Enable) X(EnableVertexAttribArray) X(FramebufferRenderbuffer) \
+                      X(FramebufferTexture2D) X(FrontFace) X(GenBuffers) X(GenFramebuffers)       \
+                          X(GenRenderbuffers) X(GenTextures) X(GenVertexArrays) X(GetError)       \
+                              X(GetUniformLocation) X(PixelStorei) X(RenderbufferStorage)         \
+                                  X(TexImage2D) X(TexParameteri) X(TexSubImage2D) X(Uniform1f)    \
+                                      X(Uniform1i) X(Uniform2fv) X(Uniform3fv) X(Uniform4fv)      \
+                                          X(UniformMatrix3fv) X(UniformMatrix4fv) X(UseProgram)   \
+                                              X(VertexAttribPointer) X(Viewport)
+
+class StubbedGl {
+ public:
+  StubbedGl() {
+#define SPINDUEL_STUB(name)     \
+  saved_.name = epoxy_gl##name; \
+  epoxy_gl##name = &GlStub<decltype(epoxy_gl##name)>::Call;
+    SPINDUEL_STUBBED_GL(SPINDUEL_STUB)
+#undef SPINDUEL_STUB
+  }
+  ~StubbedGl() {
+#define SPINDUEL_RESTORE(name) epoxy_gl##name = saved_.name;
+    SPINDUEL_STUBBED_GL(SPINDUEL_RESTORE)
+#undef SPINDUEL_RESTORE
+  }
+  StubbedGl(const StubbedGl&) = delete;
+  StubbedGl& operator=(const StubbedGl&) = delete;
+
+ private:
+  struct {
+#define SPINDUEL_SLOT(name) decltype(epoxy_gl##name) name;
+    SPINDUEL_STUBBED_GL(SPINDUEL_SLOT)
+#undef SPINDUEL_SLOT
+  } saved_{};
+};
+
+// Each duel's first frame is drawn for real before the stubs go in (meshes, font faces and
+// targets exist by then, as in a running window); its load and that frame are not counted.
+void BM_EngineFrame(benchmark::State& state) {
+  Services services;
+  DuelWindow duel;
+  uint64_t seed = 1;
+  gGlCalls = 0;
+  for (auto _ : state) {
+    auto runner = DuelWindow::NewDuel(seed++);
+    app::Autoplayer autoplayer;
+    autoplayer.BeforeFrame(runner->scene());
+    runner->Frame(1.0f / 60.0f);
+    duel.renderer.Render(runner->scene(), duel.size);
+    duel.window.Swap();
+    {
+      const StubbedGl stubs;
+      for (int f = 1; f < kMaxDuelFrames && !app::DuelFinishShown(runner->scene()); ++f) {
+        duel.Frame(*runner, autoplayer);
+        services.haptics.Take();
+      }
+    }
+    runner.reset();
+  }
+  duel.Report(state);
+  const double n = static_cast<double>(std::max(duel.frames, 1L));
+  state.counters["engine_us"] = (duel.stepSeconds + duel.drawSeconds) / n * 1e6;
+  state.counters["gl_calls"] = static_cast<double>(gGlCalls) / n;
+}
+BENCHMARK(BM_EngineFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -12,23 +12,17 @@
 
 namespace engine {
 
-glm::vec4 RectTransform::CanvasRectOf(const SceneObject& object) {
-  const Canvas* own = object.GetComponent<Canvas>();
-  if (own && own == Canvas::RootOf(object)) {
-    const glm::vec2 size = own->Size();
-    if (own->renderMode == Canvas::RenderMode::ScreenSpace)
-      return {0.0f, 0.0f, size.x, size.y};
-    const RectTransform* rect = object.GetComponent<RectTransform>();
-    const glm::vec2 pivot = rect ? rect->pivot : glm::vec2(0.5f);
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-  }
-  const Transform* parent = object.transform().parent();
-  if (!parent) {
-    // Outside any canvas: laid out against the screen.
-    return {0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-  }
-  const glm::vec4 parentRect = CanvasRectOf(parent->object());
-  if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
+glm::vec4 RectTransform::RootRect(const Canvas& canvas, const RectTransform* rect) {
+  const glm::vec2 size = canvas.Size();
+  if (canvas.renderMode == Canvas::RenderMode::ScreenSpace)
+    return {0.0f, 0.0f, size.x, size.y};
+  const glm::vec2 pivot = rect ? rect->pivot : glm::vec2(0.5f);
+  return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+glm::vec4 RectTransform::ChildRect(const SceneObject& object, const RectTransform* rect,
+                                   const glm::vec4& parentRect) {
+  if (rect) {
     const glm::vec2 origin(parentRect.x, parentRect.y);
     const glm::vec2 parentSize(parentRect.z, parentRect.w);
     const glm::vec2 boxMin = origin + rect->anchorMin * parentSize;
@@ -41,6 +35,18 @@ glm::vec4 RectTransform::CanvasRectOf(const SceneObject& object) {
   // A plain grouping object passes its parent's rectangle on, moved by its own local offset.
   const glm::vec3 offset = object.transform().localPosition();
   return {parentRect.x + offset.x, parentRect.y + offset.y, parentRect.z, parentRect.w};
+}
+
+glm::vec4 RectTransform::CanvasRectOf(const SceneObject& object) {
+  const Canvas* own = object.GetComponent<Canvas>();
+  if (own && own == Canvas::RootOf(object))
+    return RootRect(*own, object.GetComponent<RectTransform>());
+  const Transform* parent = object.transform().parent();
+  if (!parent) {
+    // Outside any canvas: laid out against the screen.
+    return {0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  }
+  return ChildRect(object, object.GetComponent<RectTransform>(), CanvasRectOf(parent->object()));
 }
 
 namespace {
@@ -61,11 +67,21 @@ glm::mat3 RectTransform::LocalMotionOf(const SceneObject& object) {
   const Canvas* own = object.GetComponent<Canvas>();
   if (own && own == Canvas::RootOf(object))
     return glm::mat3(1.0f);
+  const RectTransform* rect = object.GetComponent<RectTransform>();
+  const Transform& t = object.transform();
+  // The rectangle is only needed (and only found) when the element is moved, turned or scaled.
+  const bool still = t.localScale().x == 1 && t.localScale().y == 1 &&
+                     t.localRotation() == glm::quat(1, 0, 0, 0) &&
+                     (!rect || (t.localPosition().x == 0 && t.localPosition().y == 0));
+  return still ? glm::mat3(1.0f) : ChildMotion(object, rect, CanvasRectOf(object));
+}
+
+glm::mat3 RectTransform::ChildMotion(const SceneObject& object, const RectTransform* rect,
+                                     const glm::vec4& ownRect) {
   const Transform& t = object.transform();
   const glm::vec3 s = t.localScale();
   const glm::quat& q = t.localRotation();
-  const bool moved = object.GetComponent<RectTransform>() &&
-                     (t.localPosition().x != 0 || t.localPosition().y != 0);
+  const bool moved = rect && (t.localPosition().x != 0 || t.localPosition().y != 0);
   if (s.x == 1 && s.y == 1 && q == glm::quat(1, 0, 0, 0) && !moved)
     return glm::mat3(1.0f);
   // The turn as the canvas plane sees it: exact about the depth axis, foreshortened about the
@@ -74,7 +90,8 @@ glm::mat3 RectTransform::LocalMotionOf(const SceneObject& object) {
   glm::mat3 linear(1.0f);
   linear[0] = glm::vec3(glm::vec2(r[0]) * s.x, 0.0f);
   linear[1] = glm::vec3(glm::vec2(r[1]) * s.y, 0.0f);
-  const glm::vec2 c = PivotPoint(object, CanvasRectOf(object));
+  const glm::vec2 pivot = rect ? rect->pivot : glm::vec2(0.5f);
+  const glm::vec2 c(ownRect.x + ownRect.z * pivot.x, ownRect.y + ownRect.w * pivot.y);
   const glm::vec2 offset = moved ? glm::vec2(t.localPosition()) : glm::vec2(0.0f);
   glm::mat3 m = linear;
   m[2] = glm::vec3(c + offset - glm::vec2(linear * glm::vec3(c, 0.0f)), 1.0f);

@@ -46,6 +46,14 @@ class RectTransform : public Component {
   // move. An object without a RectTransform has its offset in its rectangle already, so only
   // its rotation and scale count here; a canvas's own transform places the canvas instead.
   static glm::mat3 LocalMotionOf(const SceneObject& object);
+  // The same two for a painter that walks a canvas from its root down and so knows the parts
+  // already: the object's first RectTransform (null: none), its parent's rectangle, its own.
+  // Neither serves the canvas's own object, whose rectangle is the canvas's (RootRect).
+  static glm::vec4 RootRect(const Canvas& canvas, const RectTransform* rect);
+  static glm::vec4 ChildRect(const SceneObject& object, const RectTransform* rect,
+                             const glm::vec4& parentRect);
+  static glm::mat3 ChildMotion(const SceneObject& object, const RectTransform* rect,
+                               const glm::vec4& ownRect);
   // The motions of the element and its parents up to its canvas: from canvas rectangles to
   // where they show, in canvas units.
   static glm::mat3 MotionOf(const SceneObject& object);

@@ -69,6 +69,12 @@ bool RippleMovesPixels(float amount, int height) {
          std::fabs(amount) * 0.5f * static_cast<float>(height) / 960.0f >= 0.5f;
 }
 
+// What the scene walk picks up; the rest of the scene's components are passed over.
+constexpr uint32_t kDrawnKinds = DrawKinds::kMeshRenderer | DrawKinds::kRigidBody |
+                                 DrawKinds::kLiquidDisplay | DrawKinds::kParticleSystem |
+                                 DrawKinds::kBlobShadow | DrawKinds::kDrawnFollower |
+                                 DrawKinds::kLight | DrawKinds::kCamera | DrawKinds::kCanvas;
+
 // A software rasteriser (Mesa's llvmpipe) pays for multisampling on the CPU: 2 or 4 samples
 // double the cost of a frame alike, so it draws one; --msaa asks for more.
 constexpr int kSoftwareSamples = 1;
@@ -260,41 +266,56 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   bodies_.clear();
   follows_.clear();
   passes_.clear();
+  worldCanvases_.clear();
+  screenCanvases_.clear();
   // One walk finds the camera (as Camera::Main would: the one tagged "MainCamera", else the
   // first) and everything drawn; depths wait until the camera is known.
   const Camera* camera = nullptr;
   const Camera* firstCamera = nullptr;
   const Light* light = nullptr;
   for (Component* c : scene.AllComponents()) {
-    if (!c->isActiveAndEnabled())
+    const uint32_t kind = kinds_.Of(*c);
+    if (!(kind & kDrawnKinds) || !c->isActiveAndEnabled())
       continue;
-    if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+    if (kind & DrawKinds::kMeshRenderer) {
+      const auto* mr = static_cast<const MeshRenderer*>(c);
       const Material* mat = mr->material.Get();
       if (mat)
         (mat->IsTransparent() ? glass_ : opaque_)
             .push_back({&mr->transform(), mat, mr->mesh, 0, mr->flash});
-    } else if (auto* body = dynamic_cast<RigidBody*>(c)) {
+    } else if (kind & DrawKinds::kRigidBody) {
+      const auto* body = static_cast<const RigidBody*>(c);
       if (body->IsInWorld())
         bodies_.push_back(body);
-    } else if (auto* ld = dynamic_cast<LiquidDisplay*>(c)) {
-      liquids_.push_back(ld);
-    } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-      const Canvas* canvas = Canvas::RootOf(ps->object());
-      const bool onScreen = canvas && canvas->renderMode == Canvas::RenderMode::ScreenSpace;
-      if (!ps->particles().empty() && !onScreen)  // screen ones are drawn with their canvas
-        particles_.push_back(ps);
-    } else if (auto* bs = dynamic_cast<BlobShadow*>(c)) {
-      shadows_.push_back(bs);
-    } else if (auto* follower = dynamic_cast<DrawnFollower*>(c)) {
-      if (const Transform* leader = follower->DrawnLeader())
+    } else if (kind & DrawKinds::kLiquidDisplay) {
+      liquids_.push_back(static_cast<const LiquidDisplay*>(c));
+    } else if (kind & DrawKinds::kParticleSystem) {
+      const auto* ps = static_cast<const ParticleSystem*>(c);
+      if (!ps->particles().empty()) {
+        const Canvas* canvas = kinds_.RootCanvas(ps->object());
+        if (!canvas || canvas->renderMode != Canvas::RenderMode::ScreenSpace)
+          particles_.push_back(ps);  // screen ones are drawn with their canvas
+      }
+    } else if (kind & DrawKinds::kBlobShadow) {
+      shadows_.push_back(static_cast<const BlobShadow*>(c));
+    } else if (kind & DrawKinds::kDrawnFollower) {
+      // A side base of the component's class: only a cast across finds it.
+      if (const Transform* leader = dynamic_cast<const DrawnFollower*>(c)->DrawnLeader())
         follows_.push_back({&c->transform(), leader});
-    } else if (auto* l = dynamic_cast<Light*>(c); l && !light) {
-      light = l;
-    } else if (auto* cam = dynamic_cast<Camera*>(c); cam && !camera) {
-      if (cam->object().CompareTag("MainCamera"))
+    } else if (kind & DrawKinds::kLight) {
+      if (!light)
+        light = static_cast<const Light*>(c);
+    } else if (kind & DrawKinds::kCamera) {
+      const auto* cam = static_cast<const Camera*>(c);
+      if (!camera && cam->object().CompareTag("MainCamera"))
         camera = cam;
-      else if (!firstCamera)
+      else if (!camera && !firstCamera)
         firstCamera = cam;
+    } else if (kind & DrawKinds::kCanvas) {
+      const auto* canvas = static_cast<const Canvas*>(c);
+      if (kinds_.RootCanvas(canvas->object()) == canvas)
+        (canvas->renderMode == Canvas::RenderMode::WorldSpace ? worldCanvases_ : screenCanvases_)
+            .push_back(canvas);
     }
   }
   if (!camera)
@@ -313,7 +334,9 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   std::vector<PostProcessPass::Wave>& passes = passes_;
   if (camera) {
     for (const auto& c : camera->object().components()) {
-      auto* pass = dynamic_cast<const PostProcessPass*>(c.get());
+      const auto* pass = kinds_.Of(*c) & DrawKinds::kPostProcessPass
+                             ? static_cast<const PostProcessPass*>(c.get())
+                             : nullptr;
       const Material* mat = pass && pass->isActiveAndEnabled() ? pass->PassMaterial() : nullptr;
       if (!mat || mat->shading != Material::Shading::Ripple)
         continue;
@@ -466,7 +489,8 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   }
   DrawSprites(view.viewProj);
   glDepthMask(GL_TRUE);
-  ui_->Draw(scene, Canvas::RenderMode::WorldSpace, view.viewProj, {picture.z, picture.w}, &poses_);
+  ui_->Draw(worldCanvases_, Canvas::RenderMode::WorldSpace, view.viewProj, {picture.z, picture.w},
+            &poses_);
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
@@ -492,7 +516,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  ui_->Draw(scene, Canvas::RenderMode::ScreenSpace, view.viewProj, size);
+  ui_->Draw(screenCanvases_, Canvas::RenderMode::ScreenSpace, view.viewProj, size);
   glDisable(GL_BLEND);
 }
 

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/drawn_poses.h"
+#include "engine/render/gl/draw_kinds.h"
 #include "engine/render/gl/gpu_mesh.h"
 #include "engine/render/gl/shader_program.h"
 #include "engine/render/mesh_renderer.h"
@@ -18,6 +19,7 @@ namespace engine {
 
 class Scene;
 class Camera;
+class Canvas;
 class UiPainter;
 class LiquidDisplay;
 class ParticleSystem;
@@ -104,6 +106,8 @@ class Renderer {
   std::vector<const RigidBody*> bodies_;
   std::vector<DrawnPoses::Follow> follows_;
   std::vector<PostProcessPass::Wave> passes_;
+  std::vector<const Canvas*> worldCanvases_, screenCanvases_;
+  DrawKinds kinds_;
 };
 
 }  // namespace engine

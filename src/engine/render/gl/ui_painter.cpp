@@ -9,7 +9,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/scene.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/render/drawn_poses.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/canvas_group.h"
@@ -99,7 +100,12 @@ struct UiPainter::Frame {
 };
 
 UiPainter::UiPainter(const std::string& shaderDir, const std::string& fontFile)
-    : shader_(std::make_unique<ShaderProgram>(shaderDir, "ui.vert", "ui.frag")), font_(fontFile) {
+    : shader_(std::make_unique<ShaderProgram>(shaderDir, "ui.vert", "ui.frag")),
+      fontUniform_(shader_->Find("uFont")),
+      modelUniform_(shader_->Find("uModel")),
+      alphaUniform_(shader_->Find("uAlpha")),
+      projectionUniform_(shader_->Find("uProjection")),
+      font_(fontFile) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   SetUpVertexArray(vao_, vbo_);
@@ -114,27 +120,21 @@ UiPainter::~UiPainter() {
   glDeleteVertexArrays(1, &vao_);
 }
 
-void UiPainter::Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat4& viewProj,
-                     glm::ivec2 size, const DrawnPoses* poses) {
-  std::vector<const Canvas*> canvases;
-  for (Component* c : scene.AllComponents()) {
-    auto* canvas = dynamic_cast<Canvas*>(c);
-    if (canvas && canvas->isActiveAndEnabled() && canvas->renderMode == mode &&
-        Canvas::RootOf(canvas->object()) == canvas)
-      canvases.push_back(canvas);
-  }
+void UiPainter::Draw(const std::vector<const Canvas*>& canvases, Canvas::RenderMode mode,
+                     const glm::mat4& viewProj, glm::ivec2 size, const DrawnPoses* poses) {
   if (canvases.empty())
     return;
-  std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+  sorted_.assign(canvases.begin(), canvases.end());
+  std::stable_sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder < b->sortingOrder;
   });
 
   ++draws_;
   ForgetUnused();
   shader_->Use();
-  shader_->Set("uFont", 0);
-  shader_->Set("uModel", glm::mat4(1.0f));
-  shader_->Set("uAlpha", 1.0f);
+  shader_->Set(fontUniform_, 0);
+  shader_->Set(modelUniform_, glm::mat4(1.0f));
+  shader_->Set(alphaUniform_, 1.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glEnable(GL_BLEND);
@@ -143,13 +143,13 @@ void UiPainter::Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat
   if (mode == Canvas::RenderMode::WorldSpace) {
     // Bars float over the bottles; they are read, not hidden behind glass.
     glDisable(GL_DEPTH_TEST);
-    shader_->Set("uProjection", viewProj);
+    shader_->Set(projectionUniform_, viewProj);
   } else {
     glDisable(GL_DEPTH_TEST);
-    shader_->Set("uProjection", glm::ortho(0.0f, static_cast<float>(size.x), 0.0f,
-                                           static_cast<float>(size.y), -1.0f, 1.0f));
+    shader_->Set(projectionUniform_, glm::ortho(0.0f, static_cast<float>(size.x), 0.0f,
+                                                static_cast<float>(size.y), -1.0f, 1.0f));
   }
-  for (const Canvas* canvas : canvases) {
+  for (const Canvas* canvas : sorted_) {
     Frame frame;
     if (mode == Canvas::RenderMode::WorldSpace) {
       frame.world = true;
@@ -166,15 +166,35 @@ void UiPainter::Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat
     } else {
       frame.pixelsPerUnit = canvas->ScaleFactor();
     }
-    DrawObject(canvas->object(), frame);
+    DrawObject(canvas->object(), frame, nullptr);
   }
   Flush();
   glBindVertexArray(0);
 }
 
-void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame, bool fading) {
+void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame,
+                           const glm::vec4* parentRect, bool fading) {
   Frame frame = parentFrame;
-  const auto* group = object.GetComponent<CanvasGroup>();
+  // The object's parts that drawing reads, as GetComponent would find them.
+  const CanvasGroup* group = nullptr;
+  const RectTransform* rt = nullptr;
+  const Canvas* own = nullptr;
+  const Selectable* control = nullptr;
+  uint32_t drawn = 0;
+  for (const auto& c : object.components()) {
+    if (c->IsDestroyed())
+      continue;
+    const uint32_t kind = kinds_.Of(*c);
+    drawn |= kind;
+    if ((kind & DrawKinds::kCanvasGroup) && !group)
+      group = static_cast<const CanvasGroup*>(c.get());
+    if ((kind & DrawKinds::kRectTransform) && !rt)
+      rt = static_cast<const RectTransform*>(c.get());
+    if ((kind & DrawKinds::kCanvas) && !own)
+      own = static_cast<const Canvas*>(c.get());
+    if ((kind & DrawKinds::kSelectable) && !control)
+      control = static_cast<const Selectable*>(c.get());
+  }
   if (!object.activeInHierarchy()) {
     // A panel just switched off may still be fading away; what is under it fades with it.
     if (!object.activeSelf())
@@ -190,19 +210,31 @@ void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame, 
   }
   if (frame.alpha <= 0)
     return;
-  frame.motion = parentFrame.motion * RectTransform::LocalMotionOf(object);
-  for (const auto& c : object.components()) {
-    if (c->IsDestroyed() || !c->enabled())
-      continue;
-    if (auto* image = dynamic_cast<const Image*>(c.get()))
-      AddImage(*image, frame);
-    else if (auto* text = dynamic_cast<const Text*>(c.get()))
-      AddText(*text, frame);
-    else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get()); ps && !frame.world)
-      AddParticles(*ps, frame);
+  // Rectangles from the canvas down, each from its parent's, as RectTransform lays them out.
+  glm::vec4 rect;
+  if (parentRect) {
+    rect = RectTransform::ChildRect(object, rt, *parentRect);
+    frame.motion = parentFrame.motion * RectTransform::ChildMotion(object, rt, rect);
+  } else {
+    rect = RectTransform::RootRect(*own, rt);
+  }
+  if (drawn & (DrawKinds::kImage | DrawKinds::kText | DrawKinds::kParticleSystem)) {
+    for (const auto& c : object.components()) {
+      if (c->IsDestroyed() || !c->enabled())
+        continue;
+      const uint32_t kind = kinds_.Of(*c);
+      if (kind & DrawKinds::kImage) {
+        if (rt)
+          AddImage(static_cast<const Image&>(*c), frame, rect, control);
+      } else if (kind & DrawKinds::kText) {
+        AddText(static_cast<const Text&>(*c), frame, rect);
+      } else if ((kind & DrawKinds::kParticleSystem) && !frame.world) {
+        AddParticles(static_cast<const ParticleSystem&>(*c), frame, rect);
+      }
+    }
   }
   for (const Transform* child : object.transform().children())
-    DrawObject(child->object(), frame, fading);
+    DrawObject(child->object(), frame, &rect, fading);
 }
 
 void UiPainter::AddQuad(const Frame& frame, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv0,
@@ -219,13 +251,10 @@ void UiPainter::AddQuad(const Frame& frame, glm::vec2 lo, glm::vec2 hi, glm::vec
            text, icon, glm::vec4(glm::vec3(iconColor), iconColor.a * frame.alpha));
 }
 
-void UiPainter::AddImage(const Image& image, const Frame& frame) {
-  const RectTransform* rt = image.object().GetComponent<RectTransform>();
-  if (!rt)
-    return;
-  const glm::vec4 rect = rt->CanvasRect();
+void UiPainter::AddImage(const Image& image, const Frame& frame, const glm::vec4& rect,
+                         const Selectable* control) {
   glm::vec4 color = image.color;
-  if (const auto* control = image.object().GetComponent<Selectable>()) {
+  if (control) {
     if (control->IsPressed())
       color = glm::vec4(glm::vec3(color) * 0.78f, color.a);
     else if (!control->interactable)
@@ -249,10 +278,9 @@ void UiPainter::AddImage(const Image& image, const Frame& frame) {
           static_cast<int>(image.icon), image.iconColor);
 }
 
-void UiPainter::AddText(const Text& text, const Frame& frame) {
+void UiPainter::AddText(const Text& text, const Frame& frame, const glm::vec4& rect) {
   if (text.text.empty() || text.color.a <= 0)
     return;
-  const glm::vec4 rect = RectTransform::CanvasRectOf(text.object());
   // Rasterised at the size it shows on screen, laid out in canvas units.
   const int pixels =
       std::max(1, static_cast<int>(std::lround(text.fontSize * frame.pixelsPerUnit)));
@@ -275,14 +303,14 @@ void UiPainter::AddText(const Text& text, const Frame& frame) {
             Planar(frame.motion) * toCorner;
   }
   Flush();
-  shader_->Set("uModel", model);
-  shader_->Set("uAlpha", frame.alpha);
+  shader_->Set(modelUniform_, model);
+  shader_->Set(alphaUniform_, frame.alpha);
   glBindTexture(GL_TEXTURE_2D, mesh.texture);
   glBindVertexArray(mesh.vao);
   glDrawArrays(GL_TRIANGLES, 0, mesh.vertices);
   glBindVertexArray(vao_);
-  shader_->Set("uModel", glm::mat4(1.0f));
-  shader_->Set("uAlpha", 1.0f);
+  shader_->Set(modelUniform_, glm::mat4(1.0f));
+  shader_->Set(alphaUniform_, 1.0f);
 }
 
 UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 size,
@@ -400,12 +428,11 @@ void UiPainter::ForgetUnused() {
   }
 }
 
-void UiPainter::AddParticles(const ParticleSystem& ps, const Frame& frame) {
+void UiPainter::AddParticles(const ParticleSystem& ps, const Frame& frame, const glm::vec4& rect) {
   if (ps.particles().empty())
     return;
   // Inside a screen canvas the emitter stands at its layout point; particles keep their offset
   // from it in canvas units.
-  const glm::vec4 rect = RectTransform::CanvasRectOf(ps.object());
   const glm::vec2 anchor(rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f);
   const glm::vec3 emitter = ps.transform().position();
   for (const ParticleSystem::Particle& p : ps.particles()) {

@@ -7,17 +7,19 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/gl/draw_kinds.h"
 #include "engine/render/gl/font_atlas.h"
 #include "engine/render/gl/shader_program.h"
 #include "engine/ui/canvas.h"
 
 namespace engine {
 
-class Scene;
 class Image;
 class Text;
 class ParticleSystem;
 class DrawnPoses;
+class RectTransform;
+class Selectable;
 
 // Draws canvases: images (rounded, filled part only, darker while their control is pressed),
 // labels, and particle systems placed inside a screen canvas. Screen canvases are drawn in
@@ -32,17 +34,22 @@ class UiPainter {
   UiPainter(const UiPainter&) = delete;
   UiPainter& operator=(const UiPainter&) = delete;
 
-  // `viewProj` is the camera's for world canvases; screen canvases ignore it. World canvases are
-  // drawn where `poses` draws them, so a bar keeps to its bottle between physics steps.
-  void Draw(const Scene& scene, Canvas::RenderMode mode, const glm::mat4& viewProj, glm::ivec2 size,
-            const DrawnPoses* poses = nullptr);
+  // Draws the root canvases of `mode` (active ones, found in the renderer's walk of the scene)
+  // by their sorting order. `viewProj` is the camera's for world canvases; screen canvases
+  // ignore it. World canvases are drawn where `poses` draws them, so a bar keeps to its bottle
+  // between physics steps.
+  void Draw(const std::vector<const Canvas*>& canvases, Canvas::RenderMode mode,
+            const glm::mat4& viewProj, glm::ivec2 size, const DrawnPoses* poses = nullptr);
 
  private:
   struct Frame;  // where a canvas's units go: pixels or world, and the elements' own scaling
-  void DrawObject(const SceneObject& object, const Frame& frame, bool fading = false);
-  void AddImage(const Image& image, const Frame& frame);
-  void AddText(const Text& text, const Frame& frame);
-  void AddParticles(const ParticleSystem& ps, const Frame& frame);
+  // `parentRect` is the canvas rectangle of the object's parent; a canvas's own object has none.
+  void DrawObject(const SceneObject& object, const Frame& frame, const glm::vec4* parentRect,
+                  bool fading = false);
+  void AddImage(const Image& image, const Frame& frame, const glm::vec4& rect,
+                const Selectable* control);
+  void AddText(const Text& text, const Frame& frame, const glm::vec4& rect);
+  void AddParticles(const ParticleSystem& ps, const Frame& frame, const glm::vec4& rect);
   // A quad from canvas-unit corners; `local` and `half` feed the rounded-corner shape.
   void AddQuad(const Frame& frame, glm::vec2 lo, glm::vec2 hi, glm::vec2 uv0, glm::vec2 uv1,
                const glm::vec4& color, float radius, bool text, int icon = 0,
@@ -70,7 +77,10 @@ class UiPainter {
   void ForgetUnused();
 
   std::unique_ptr<ShaderProgram> shader_;
+  ShaderProgram::Uniform fontUniform_, modelUniform_, alphaUniform_, projectionUniform_;
   FontAtlas font_;
+  DrawKinds kinds_;
+  std::vector<const Canvas*> sorted_;
   unsigned vao_ = 0, vbo_ = 0;
   std::vector<float> verts_;
   std::unordered_map<const Text*, TextMesh> texts_;

@@ -242,6 +242,58 @@ TEST_P(EffectsAtSize, TheShatterStartsWithItsPiecesInsideTheBottleAndThrowsThemO
   EXPECT_GT(gone, static_cast<int>(later.size()) / 3);
 }
 
+// Broken glass flying over the wall reads on every theme of the arena: most of what the pieces
+// cover stands apart in brightness from the wall around them, and they are big enough to see.
+TEST(EffectsLook, ShatteredGlassStandsOutFromTheWallOnEveryTheme) {
+  const Moment broke = First(FindBreak, "540x960");
+  ASSERT_GT(broke.frame, 0) << "no autoplayed duel ended";
+  const long frame = broke.frame + 20;  // the flash is over, the pieces fly over the wall
+  SCOPED_TRACE("seed " + std::to_string(broke.seed) + " frame " + std::to_string(frame));
+  const View view(render_test::Dump(At(broke.seed, frame, {}), ""), glm::vec2(540, 960));
+  const float unit = view.PixelsPerUnit(broke.pos.z);
+  auto luma = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f)); };
+  auto themed = [&](int theme, const char* tint) {
+    std::vector<std::string> look = {kNoRipple, "Theme:ThemeManager.useTestTheme=true",
+                                     "Theme:ThemeManager.testThemeIndex=" + std::to_string(theme)};
+    if (tint)
+      look.push_back(tint);
+    return render_test::Screenshot(At(broke.seed, frame, look));
+  };
+  // Where the pieces are: what a tint of theirs changes. The theme changes colours only.
+  Image shot = themed(0, nullptr);
+  const std::vector<glm::ivec2> pieces =
+      Changed(shot, themed(0, "Materials/Shard:Material.color=[1,0,0,0.9]"), 0.2f);
+  ASSERT_GT(pieces.size(), static_cast<std::size_t>(0.5f * unit * unit)) << "pieces too small";
+  std::vector<bool> covered(static_cast<std::size_t>(shot.width * shot.height), false);
+  for (const glm::ivec2 p : pieces)
+    covered[static_cast<std::size_t>(p.y * shot.width + p.x)] = true;
+  for (int theme = 0; theme < 5; ++theme) {
+    SCOPED_TRACE("theme " + std::to_string(theme));
+    if (theme > 0)
+      shot = themed(theme, nullptr);
+    // The wall round the pieces: the pixels near one that no piece covers.
+    std::vector<float> around;
+    const int reach = static_cast<int>(0.3f * unit);
+    for (std::size_t i = 0; i < pieces.size(); i += 7) {
+      for (const glm::ivec2 d : {glm::ivec2(reach, 0), glm::ivec2(-reach, 0), glm::ivec2(0, reach),
+                                 glm::ivec2(0, -reach)}) {
+        const glm::ivec2 q = pieces[i] + d;
+        if (q.x >= 0 && q.y >= 0 && q.x < shot.width && q.y < shot.height &&
+            !covered[static_cast<std::size_t>(q.y * shot.width + q.x)])
+          around.push_back(luma(shot.At(q.x, q.y)));
+      }
+    }
+    ASSERT_FALSE(around.empty());
+    std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+    const float wall = around[around.size() / 2];
+    int apart = 0;
+    for (const glm::ivec2 p : pieces)
+      apart += std::fabs(luma(shot.At(p.x, p.y)) - wall) > 0.2f ? 1 : 0;
+    EXPECT_GT(apart, static_cast<int>(pieces.size() * 7 / 10))
+        << "of " << pieces.size() << " piece pixels; wall brightness " << wall;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, EffectsAtSize, ::testing::ValuesIn(render_test::kWindowSizes),
                          [](const ::testing::TestParamInfo<Size>& info) {
                            return "W" + std::to_string(info.param.width) + "x" +

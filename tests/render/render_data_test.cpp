@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/particle_system.h"
 
@@ -237,6 +240,48 @@ TEST_F(ParticleTest, LoopingKeepsBurstingAndStopLetsThemRunOut) {
   ps.Simulate(0.5f);
   ps.Simulate(0.5f);
   EXPECT_TRUE(ps.particles().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The main camera is the active one tagged "MainCamera", else the first active one in the
+// scene.s order, whatever other scene holds some.
+TEST(CameraMain, TaggedElseFirstActiveOfItsOwnScene) {
+  struct Cam {
+    bool tagged, active;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Cam> cams;
+    int expected;  // index into cams, -1 for none
+  };
+  const Case cases[] = {
+      {"none", {}, -1},
+      {"one untagged", {{false, true}}, 0},
+      {"tagged after untagged", {{false, true}, {true, true}}, 1},
+      {"two untagged", {{false, true}, {false, true}}, 0},
+      {"two tagged", {{true, true}, {true, true}}, 0},
+      {"tagged but off", {{false, true}, {true, false}}, 0},
+      {"all off", {{true, false}, {false, false}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Scene other;
+    other.CreateObject("elsewhere").AddComponent<engine::Camera>();
+    other.Find("elsewhere")->SetTag("MainCamera");
+    engine::Scene scene;
+    std::vector<engine::Camera*> made;
+    for (const Cam& cam : c.cams) {
+      engine::SceneObject& o = scene.CreateObject("cam" + std::to_string(made.size()));
+      if (cam.tagged)
+        o.SetTag("MainCamera");
+      made.push_back(&o.AddComponent<engine::Camera>());
+      o.SetActive(cam.active);
+    }
+    EXPECT_EQ(engine::Camera::Main(scene), c.expected < 0 ? nullptr : made[c.expected]);
+  }
 }
 
 }  // namespace

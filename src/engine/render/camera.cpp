@@ -55,7 +55,41 @@ Camera* Camera::Main() {
   return scene ? Main(*scene) : nullptr;
 }
 
+std::vector<Camera*>& Camera::All() {
+  static std::vector<Camera*> all;
+  return all;
+}
+
+Camera::Camera() {
+  All().push_back(this);
+}
+
+Camera::~Camera() {
+  std::vector<Camera*>& all = All();
+  all.erase(std::find(all.begin(), all.end(), this));
+}
+
 Camera* Camera::Main(const Scene& scene) {
+  // The usual scene has one camera in play, or one tagged: found among the cameras alone.
+  Camera* tagged = nullptr;
+  Camera* untagged = nullptr;
+  int taggedCount = 0, untaggedCount = 0;
+  for (Camera* cam : All()) {
+    if (!cam->isActiveAndEnabled() || &cam->scene() != &scene)
+      continue;
+    if (cam->object().CompareTag("MainCamera")) {
+      tagged = cam;
+      ++taggedCount;
+    } else {
+      untagged = cam;
+      ++untaggedCount;
+    }
+  }
+  if (taggedCount == 1)
+    return tagged;
+  if (taggedCount == 0 && untaggedCount <= 1)
+    return untagged;
+  // Several that could be it: the first of them in the scene's order.
   Camera* first = nullptr;
   for (Component* c : scene.AllComponents()) {
     auto* cam = dynamic_cast<Camera*>(c);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
@@ -16,6 +18,8 @@ class Scene;
 class Camera : public Component {
  public:
   static void Register(Registry& registry);
+  Camera();
+  ~Camera() override;
   float fieldOfView = 60;  // vertical, degrees
   float nearClip = 0.3f;
   float farClip = 1000;
@@ -45,6 +49,10 @@ class Camera : public Component {
   static Camera* Main();
   // The same in a given scene (the renderer draws outside any frame).
   static Camera* Main(const Scene& scene);
+
+ private:
+  // Every camera that exists, so that Main, asked many times a frame, need not walk the scene.
+  static std::vector<Camera*>& All();
 };
 
 }  // namespace engine

@@ -46,10 +46,34 @@ uint32_t DrawKinds::Of(const Component& c) {
   const ComponentType* type = c.type();
   if (!type)
     return Classify(c);  // a class made in code and never registered: no key to keep it by
-  auto it = byType_.find(type);
-  if (it == byType_.end())
-    it = byType_.emplace(type, Classify(c)).first;
-  return it->second;
+  Slot& slot = slots_[SlotOf(type)];
+  if (slot.type == type)
+    return slot.kind;
+  const uint32_t kind = Classify(c);
+  slot = {type, kind};
+  if (++used_ * 2 > slots_.size())
+    Grow();
+  return kind;
+}
+
+std::size_t DrawKinds::SlotOf(const ComponentType* type) const {
+  const std::size_t mask = slots_.size() - 1;
+  // Fibonacci hashing spreads the aligned addresses over the table.
+  std::size_t i =
+      static_cast<std::size_t>((reinterpret_cast<uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 32) &
+      mask;
+  while (slots_[i].type && slots_[i].type != type)
+    i = (i + 1) & mask;
+  return i;
+}
+
+void DrawKinds::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.size() * 2, Slot());
+  for (const Slot& s : old) {
+    if (s.type)
+      slots_[SlotOf(s.type)] = s;
+  }
 }
 
 const Component* DrawKinds::First(const SceneObject& object, Kind kind) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -39,7 +39,16 @@ class DrawKinds {
   const Canvas* RootCanvas(const SceneObject& object);
 
  private:
-  std::unordered_map<const ComponentType*, uint32_t> byType_;
+  // Open addressing on the type's address: a frame's few hundred look-ups stay a few
+  // nanoseconds each, where a node-based map costs a division and a pointer chase apiece.
+  struct Slot {
+    const ComponentType* type = nullptr;
+    uint32_t kind = 0;
+  };
+  std::size_t SlotOf(const ComponentType* type) const;
+  void Grow();
+  std::vector<Slot> slots_ = std::vector<Slot>(64);
+  std::size_t used_ = 0;
 };
 
 }  // namespace engine

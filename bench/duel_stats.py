@@ -91,10 +91,13 @@ def analyse(frames):
             prev = frames[i - 1][side] if i else None
             if b["launches"] > (prev["launches"] if prev else 0):
                 launch_times.append(f["time"])
-                if prev and f["started"] and not f["finished"] and i + 2 < len(frames):
-                    # A launch shows when the drawn bottle moves along its up axis by at least
-                    # half of what the launch alone gives in a frame. One that never shows
-                    # (pointing into the floor or a wall) is not counted.
+                if prev and f["started"] and not f["finished"] and 2 <= i < len(frames) - 2:
+                    # A launch shows when the drawn bottle's motion along its up axis changes, from
+                    # the frame before the tap, by at least a quarter of what the launch alone
+                    # gives in a frame. Measured as a change, so a bottle already moving that way
+                    # shows nothing it did not do before; a quarter, because a launch that shoves
+                    # the other bottle shares its momentum and moves about half as far. One that
+                    # never shows (pointing into the floor or a wall) is not counted.
                     u = prev["up"]
 
                     def along(j):
@@ -103,7 +106,8 @@ def analyse(frames):
                             return 0
                         return sum((q["pos"][k] - p["pos"][k]) * u[k] for k in range(2))
 
-                    moves = [along(j) >= 0.5 * SHOOT_FORCE * dt for j in (i, i + 1, i + 2)]
+                    before = along(i - 1)
+                    moves = [along(j) - before >= 0.25 * SHOOT_FORCE * dt for j in (i, i + 1, i + 2)]
                     if any(moves):
                         c["launches"] += 1
                         c["launch_seen"] += moves[0]

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <map>
@@ -43,8 +44,12 @@ std::string GameFont() {
 // SDL, the window and its renderer, for as long as this lives.
 class Display {
  public:
-  // The open display, or nullptr with the reason on stderr.
-  static std::unique_ptr<Display> Open(const Options& o) {
+  // The open display, or nullptr with the reason on stderr. `whileOpening` runs on a worker
+  // while SDL makes the window and its GL context (the longest wait of the start), with the
+  // screen already set to the size the window will have, or to `screen` unless that is zero; it
+  // has finished when this returns.
+  static std::unique_ptr<Display> Open(const Options& o, glm::ivec2 screen,
+                                       const std::function<void()>& whileOpening) {
     // Touches stay touches: no mouse events made up from them, nor the other way round.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -55,25 +60,35 @@ class Display {
       std::fprintf(stderr, "spinduel: cannot start SDL: %s\n", SDL_GetError());
       return nullptr;
     }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "spinduel: cannot open a window: %s\n", SDL_GetError());
+      SDL_Quit();
+      return nullptr;
+    }
+    const engine::GlWindow::Placement placement =
+        engine::GlWindow::Place({o.windowWidth, o.windowHeight}, /*fit=*/!o.windowGiven);
+    const bool screenGiven = screen != glm::ivec2(0);
+    const glm::ivec2 planned = screenGiven ? screen : placement.size;
+    engine::Screen::SetSize(planned.x, planned.y);
+    std::future<void> work = std::async(std::launch::async, whileOpening);
     std::unique_ptr<Display> display(new Display);
     try {
-      display->window_ =
-          o.windowGiven
-              ? std::make_unique<engine::GlWindow>("Spin Duel", o.windowWidth, o.windowHeight)
-              : std::make_unique<engine::GlWindow>("Spin Duel",
-                                                   glm::ivec2(o.windowWidth, o.windowHeight));
+      display->window_ = std::make_unique<engine::GlWindow>("Spin Duel", placement);
       const engine::RgbaImage icon = engine::DecodePng(kWindowIconPng, kWindowIconPngSize);
       display->window_->SetIcon(icon.rgba.data(), icon.width, icon.height);
       display->renderer_ = std::make_unique<engine::Renderer>(
           AssetDir(), font.get(), o.msaa.value_or(engine::Renderer::kDriverSamples));
     } catch (const engine::FontError& e) {
+      work.get();
       std::fprintf(stderr, "spinduel: %s (install fonts-comfortaa or fonts-dejavu-core)\n",
                    e.what());
       return nullptr;
     } catch (const std::exception& e) {
+      work.get();
       std::fprintf(stderr, "spinduel: %s\n", e.what());
       return nullptr;
     }
+    work.get();
     // Without a display SDL falls back to drawing off screen: fine for a screenshot or a timed
     // run, but an endless game nobody can see or stop is not what the player asked for.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -84,8 +99,11 @@ class Display {
                    "--headless)\n");
       return nullptr;
     }
+    // A high-density display draws more pixels than the window has units: the game sees those,
+    // as after any resize.
     const glm::ivec2 drawable = display->window_->DrawableSize();
-    engine::Screen::SetSize(drawable.x, drawable.y);
+    if (!screenGiven && drawable != planned)
+      engine::Screen::SetSize(drawable.x, drawable.y);
     return display;
   }
 
@@ -323,19 +341,23 @@ int RunWindow(const Options& given) {
     return 2;
   const int levelBefore = services->settings.GetInt("level", 1);
   const auto stored = services->settings.values();
-  std::unique_ptr<Display> display = Display::Open(o);
+  // Sound and the scene load while the window opens. A replay is watched at the size it was
+  // played at, so that the layout is the one that was played.
+  std::unique_ptr<engine::SceneRunner> runner;
+  const glm::ivec2 screen =
+      config.replay ? glm::ivec2(o.screenWidth, o.screenHeight) : glm::ivec2(0);
+  std::unique_ptr<Display> display = Display::Open(o, screen, [&] {
+    // Without a device (a server, a machine without sound) this is one warning and a silent game.
+    services->audio.Open(SoundDir());
+    runner = StartScene(o);
+  });
   if (!display)
     return 1;
-  // Without a device (a server, a machine without sound) this is one warning and a silent game.
-  services->audio.Open(SoundDir());
-  if (config.replay)
-    engine::Screen::SetSize(o.screenWidth, o.screenHeight);
   EventPump pump(display->window(), config.replay != nullptr);
   engine::Haptics& haptics = services->haptics;
   haptics.SetBackend([&pump](engine::HapticPreset p) { pump.Rumble(p); });
 
   int status = 0;
-  std::unique_ptr<engine::SceneRunner> runner = StartScene(o);
   const std::string record = o.record.empty() ? DefaultRecordPath(o) : o.record;
   if (!runner || !LoadTouches(o, config) || !OpenTrace(o, config) ||
       (!record.empty() && !OpenRecord(record, o, o.seed, stored, config))) {

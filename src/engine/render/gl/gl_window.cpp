@@ -11,32 +11,32 @@
 namespace engine {
 
 GlWindow::GlWindow(const std::string& title, int width, int height)
-    : GlWindow(title, {width, height}, false) {}
+    : GlWindow(title, Place({width, height}, false)) {}
 
-GlWindow::GlWindow(const std::string& title, glm::ivec2 preferred)
-    : GlWindow(title, preferred, true) {}
-
-GlWindow::GlWindow(const std::string& title, glm::ivec2 size, bool fit) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
-  int x = SDL_WINDOWPOS_CENTERED;
-  int y = SDL_WINDOWPOS_CENTERED;
+GlWindow::Placement GlWindow::Place(glm::ivec2 size, bool fit) {
+  Placement p{{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED}, size};
   SDL_Rect usable{};
-  if (fit && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+  if (fit && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+      usable.w > 0 && usable.h > 0) {
     const glm::ivec4 placed = FitPortraitWindow({usable.x, usable.y, usable.w, usable.h}, size);
-    x = placed.x;
-    y = placed.y;
-    size = {placed.z, placed.w};
-    Log::Info("window: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+    p = {{placed.x, placed.y}, {placed.z, placed.w}};
+    Log::Info("window: " + std::to_string(p.size.x) + "x" + std::to_string(p.size.y) +
               " in the display's usable " + std::to_string(usable.w) + "x" +
               std::to_string(usable.h));
   }
+  return p;
+}
+
+GlWindow::GlWindow(const std::string& title, const Placement& placement) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  window_ = SDL_CreateWindow(title.c_str(), x, y, size.x, size.y,
+  window_ = SDL_CreateWindow(title.c_str(), placement.position.x, placement.position.y,
+                             placement.size.x, placement.size.y,
                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::string why = SDL_GetError();

@@ -19,11 +19,16 @@ class WindowError : public std::runtime_error {
 // game draws in drawable pixels, which differ on high-density displays.
 class GlWindow {
  public:
+  // Where the window goes and its size, in the window system's units.
+  struct Placement {
+    glm::ivec2 position;
+    glm::ivec2 size;
+  };
+
   // Exactly this size, centred.
   GlWindow(const std::string& title, int width, int height);
-  // The portrait `preferred` size, made smaller (same aspect) where the display's usable area is
-  // too small for it, centred there.
-  GlWindow(const std::string& title, glm::ivec2 preferred);
+  // At a placement worked out beforehand by Place.
+  GlWindow(const std::string& title, const Placement& placement);
   ~GlWindow();
   GlWindow(const GlWindow&) = delete;
   GlWindow& operator=(const GlWindow&) = delete;
@@ -35,8 +40,11 @@ class GlWindow {
   // The icon that the window manager and the task bar show, from RGBA pixels, top row first.
   void SetIcon(const unsigned char* rgba, int width, int height);
 
- private:
-  GlWindow(const std::string& title, glm::ivec2 size, bool fit);
+  // Where a window of `size` goes, centred; with `fit`, a portrait size made smaller (same
+  // aspect) where the display's usable area is too small for it. Known before the window opens,
+  // so start-up work that needs the screen's size can run while the window and its context are
+  // made. Fitting needs SDL's video initialised; without it the size stays as asked.
+  static Placement Place(glm::ivec2 size, bool fit);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;

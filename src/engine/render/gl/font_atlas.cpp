@@ -6,16 +6,9 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
+#include "engine/render/gl/stb_truetype_private.h"
 
 namespace engine {
 namespace {
@@ -43,44 +36,86 @@ FontAtlas::~FontAtlas() {
     glDeleteTextures(1, &face->texture);
 }
 
+FontAtlas::Baked FontAtlas::Bake(const std::vector<unsigned char>& ttf, int pixels) {
+  Baked out;
+  // Big enough for 224 glyphs at this size, in powers of two.
+  int side = 128;
+  while (side * side < pixels * pixels * 110 && side < 4096)
+    side *= 2;
+  out.side = side;
+  out.pixels.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
+  stbtt_fontinfo info;
+  if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
+    return out;
+  const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixels));
+  // The glyphs go in rows, a pixel apart, as stb's baker lays them out; those that do not fit
+  // stay empty.
+  struct Place {
+    int glyph, x, y, w, h;
+  };
+  std::vector<Place> places;
+  const float inv = 1.0f / static_cast<float>(side);
+  int x = 1, y = 1, bottom = 1;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(kFirst + i));
+    int advance = 0, bearing = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphHMetrics(&info, g, &advance, &bearing);
+    stbtt_GetGlyphBitmapBox(&info, g, scale, scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (x + w + 1 >= side) {
+      y = bottom;
+      x = 1;
+    }
+    if (y + h + 1 >= side)
+      break;
+    places.push_back({g, x, y, w, h});
+    Glyph& glyph = out.face.glyphs[i];
+    glyph.offset = {static_cast<float>(x0), static_cast<float>(y0)};
+    glyph.size = {static_cast<float>(w), static_cast<float>(h)};
+    glyph.uv0 = {static_cast<float>(x) * inv, static_cast<float>(y) * inv};
+    glyph.uv1 = {static_cast<float>(x + w) * inv, static_cast<float>(y + h) * inv};
+    glyph.advance = scale * static_cast<float>(advance);
+    x += w + 1;
+    bottom = std::max(bottom, y + h + 1);
+  }
+  // Each text size of a screen bakes a face of its own when it first shows, all in the first
+  // frame: the glyphs are drawn on a few threads, each into its own place.
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  auto draw = [&](std::size_t first) {
+    for (std::size_t k = first; k < places.size(); k += threads) {
+      const Place& p = places[k];
+      stbtt_MakeGlyphBitmap(&info,
+                            out.pixels.data() + p.x + static_cast<std::ptrdiff_t>(p.y) * side, p.w,
+                            p.h, side, scale, scale, p.glyph);
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+      helpers.emplace_back(draw, t);
+    draw(0);
+  }
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  out.face.ascent = static_cast<float>(ascent) * scale;
+  out.face.descent = static_cast<float>(descent) * scale;
+  out.face.lineGap = static_cast<float>(gap) * scale;
+  return out;
+}
+
 const FontAtlas::Face& FontAtlas::At(int pixels) {
   pixels = std::clamp(pixels, 4, 256);
   auto it = faces_.find(pixels);
   if (it != faces_.end())
     return *it->second;
 
-  auto face = std::make_unique<Face>();
-  // Big enough for 224 glyphs at this size, in powers of two.
-  int side = 128;
-  while (side * side < pixels * pixels * 110 && side < 4096)
-    side *= 2;
-  std::vector<unsigned char> bitmap(static_cast<std::size_t>(side) *
-                                    static_cast<std::size_t>(side));
-  std::vector<stbtt_bakedchar> baked(kCount);
-  stbtt_BakeFontBitmap(ttf_.data(), 0, static_cast<float>(pixels), bitmap.data(), side, side,
-                       kFirst, kCount, baked.data());
-  stbtt_fontinfo info;
-  stbtt_InitFont(&info, ttf_.data(), stbtt_GetFontOffsetForIndex(ttf_.data(), 0));
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-  const float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(pixels));
-  face->ascent = static_cast<float>(ascent) * scale;
-  face->descent = static_cast<float>(descent) * scale;
-  face->lineGap = static_cast<float>(gap) * scale;
-  const float inv = 1.0f / static_cast<float>(side);
-  for (uint32_t i = 0; i < kCount; ++i) {
-    const stbtt_bakedchar& b = baked[i];
-    Glyph& g = face->glyphs[i];
-    g.offset = {b.xoff, b.yoff};
-    g.size = {static_cast<float>(b.x1 - b.x0), static_cast<float>(b.y1 - b.y0)};
-    g.uv0 = {static_cast<float>(b.x0) * inv, static_cast<float>(b.y0) * inv};
-    g.uv1 = {static_cast<float>(b.x1) * inv, static_cast<float>(b.y1) * inv};
-    g.advance = b.xadvance;
-  }
+  const Baked baked = Bake(ttf_, pixels);
+  auto face = std::make_unique<Face>(baked.face);
   glGenTextures(1, &face->texture);
   glBindTexture(GL_TEXTURE_2D, face->texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, bitmap.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, baked.side, baked.side, 0, GL_RED, GL_UNSIGNED_BYTE,
+               baked.pixels.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

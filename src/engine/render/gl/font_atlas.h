@@ -41,6 +41,15 @@ class FontAtlas {
   // Code points of a UTF-8 string; broken sequences read as '?'.
   static std::vector<uint32_t> Decode(const std::string& utf8);
 
+  // A face rasterised into a square one-channel image of `side` pixels (no texture yet).
+  struct Baked {
+    Face face;
+    int side = 0;
+    std::vector<unsigned char> pixels;
+  };
+  // Rasterises the TrueType font `ttf` (read by the constructor, which checks it) at `pixels`.
+  static Baked Bake(const std::vector<unsigned char>& ttf, int pixels);
+
  private:
   std::vector<unsigned char> ttf_;
   std::map<int, std::unique_ptr<Face>> faces_;

@@ -11,7 +11,8 @@
 //   BM_FirstFrameInProcess  font lookup, window, renderer, sound, scene, one frame drawn and
 //                           presented, in this process, each part timed
 //   BM_FirstFrame           exec to the first presented frame: the game and the bare program
-//                           bench/bare_first_frame in turn, fresh processes, and their ratio
+//                           bench/bare_first_frame in turn, fresh processes, and their ratio;
+//                           also exec to exit of both
 //   BM_WindowDuelMemory     peak resident memory of a 60-second window-mode duel (a fresh process)
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -317,26 +319,51 @@ double Seconds(const std::chrono::steady_clock::time_point& since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Runs `command` in a shell and times, in ms, its first output (each program prints once its
+// first frame is presented: the game its summary line, the bare program one line) and its exit.
+struct RunTimes {
+  double firstOutput = 0, exit = 0;
+  bool ok = false;
+};
+RunTimes TimeRun(const std::string& command) {
+  const auto start = std::chrono::steady_clock::now();
+  FILE* out = popen(command.c_str(), "r");
+  if (!out)
+    return {};
+  RunTimes t;
+  const int first = std::fgetc(out);
+  t.firstOutput = Seconds(start) * 1e3;
+  while (std::fgetc(out) != EOF) {
+  }
+  const int status = pclose(out);
+  t.exit = Seconds(start) * 1e3;
+  t.ok = first != EOF && status == 0;
+  return t;
+}
+
 // The game and the bare program in turn, so both meet the same load on the machine; the
-// scratch folder is made beforehand, so each timing holds one shell and one program.
+// scratch folder is made beforehand, so each timing holds one shell and one program. "ratio" is
+// exec to the first presented frame (both programs print right after it); "exit_ratio" is the
+// whole process, which also counts each one's shutdown.
 void BM_FirstFrame(benchmark::State& state) {
   const std::string dir = "/tmp/spinduel-bench-first-" + std::to_string(getpid());
   std::system(("mkdir -p " + dir).c_str());
-  // One frame drawn and presented, then a clean exit: the whole run bounds the first frame.
+  // One frame drawn and presented, then a clean exit.
   const std::string gameCommand = std::string("exec '") + SPINDUEL_BIN + "' --settings " + dir +
                                   "/s.json --analytics " + dir +
-                                  "/a.jsonl --window 540x960 --frames 1 > /dev/null";
-  const std::string bareCommand = std::string("exec '") + BARE_BIN + "' > /dev/null";
-  std::vector<double> game, bare;
+                                  "/a.jsonl --window 540x960 --frames 1 2> /dev/null";
+  const std::string bareCommand = std::string("exec '") + BARE_BIN + "' 2> /dev/null";
+  std::vector<double> game, bare, gameExit, bareExit;
   bool gameFirst = true;
   for (auto _ : state) {
     gameFirst = !gameFirst;
     for (int turn = 0; turn < 2; ++turn) {
       const bool gameTurn = (turn == 0) == gameFirst;
-      const auto start = std::chrono::steady_clock::now();
-      if (std::system((gameTurn ? gameCommand : bareCommand).c_str()) != 0)
+      const RunTimes t = TimeRun(gameTurn ? gameCommand : bareCommand);
+      if (!t.ok)
         state.SkipWithError("a program failed");
-      (gameTurn ? game : bare).push_back(Seconds(start) * 1e3);
+      (gameTurn ? game : bare).push_back(t.firstOutput);
+      (gameTurn ? gameExit : bareExit).push_back(t.exit);
     }
   }
   std::system(("rm -rf " + dir).c_str());
@@ -344,11 +371,17 @@ void BM_FirstFrame(benchmark::State& state) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
   };
+  auto ratio = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    return median(b) > 0 ? median(a) / median(b) : 0;
+  };
   state.counters["game_ms"] = median(game);
   state.counters["bare_ms"] = median(bare);
-  state.counters["ratio"] = median(bare) > 0 ? median(game) / median(bare) : 0;
+  state.counters["ratio"] = ratio(game, bare);
+  state.counters["game_exit_ms"] = median(gameExit);
+  state.counters["bare_exit_ms"] = median(bareExit);
+  state.counters["exit_ratio"] = ratio(gameExit, bareExit);
 }
-BENCHMARK(BM_FirstFrame)->Iterations(15)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame)->Iterations(21)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_WindowDuelMemory(benchmark::State& state) {
   for (auto _ : state) {

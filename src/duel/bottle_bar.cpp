@@ -7,9 +7,17 @@
 #include "engine/core/transform.h"
 #include "engine/scene/registry.h"
 
-glm::vec4 BottleBar::GlassBox() const {
+namespace {
+
+glm::mat4 WorldMatrix(const engine::Transform& t, const engine::DrawnPoses* poses) {
+  return poses ? poses->WorldMatrix(t) : t.WorldMatrix();
+}
+
+}  // namespace
+
+glm::vec4 BottleBar::GlassBox(const engine::DrawnPoses* poses) const {
   const engine::SceneObject& outline = glass ? *glass.Get() : bottle->gameObject();
-  const glm::mat4 m = outline.transform().WorldMatrix();
+  const glm::mat4 m = WorldMatrix(outline.transform(), poses);
   // Each of the box's scaled, turned half axes reaches out along x and y by the size of its part
   // along them.
   glm::vec2 reach(0.0f);
@@ -18,8 +26,8 @@ glm::vec4 BottleBar::GlassBox() const {
   return {m[3].x - reach.x, m[3].y - reach.y, m[3].x + reach.x, m[3].y + reach.y};
 }
 
-glm::vec2 BottleBar::Wanted() const {
-  const glm::vec4 box = GlassBox();
+glm::vec2 BottleBar::Wanted(const engine::DrawnPoses* poses) const {
+  const glm::vec4 box = GlassBox(poses);
   const glm::vec2 size = group ? group->sizeDelta : glm::vec2(0.0f);
   const float halfWidth = std::max(halfArenaWidth - size.x * 0.5f, 0.0f);
   const float x = std::clamp((box.x + box.z) * 0.5f, -halfWidth, halfWidth);
@@ -28,7 +36,7 @@ glm::vec2 BottleBar::Wanted() const {
   // that one too, so both bars stand above the pair.
   if (other && other->bottle && other->isActiveAndEnabled() &&
       other->bottle->gameObject().activeInHierarchy()) {
-    const glm::vec4 theirs = other->GlassBox();
+    const glm::vec4 theirs = other->GlassBox(poses);
     const bool across = x - size.x * 0.5f < theirs.z + gap && theirs.x - gap < x + size.x * 0.5f;
     const bool level = bottom < theirs.w + gap && theirs.y < bottom + size.y;
     if (across && level)
@@ -58,26 +66,37 @@ std::pair<glm::vec2, glm::vec2> BottleBar::Separate(glm::vec2 a, glm::vec2 b, gl
   return {a, b};
 }
 
-void BottleBar::OnAfterFrame() {
-  if (!bottle || !group)
-    return;
-  glm::vec2 at = Wanted();
+glm::vec2 BottleBar::Place(const engine::DrawnPoses* poses) const {
+  glm::vec2 at = Wanted(poses);
   if (other && other->bottle && other->isActiveAndEnabled()) {
     // Both bars work out the same pair, so neither depends on which one runs first; bottles
     // one above the other take the bars' own order.
-    const float mineX = bottle->transform().position().x;
-    const float theirX = other->bottle->transform().position().x;
+    const float mineX = WorldMatrix(bottle->transform(), poses)[3].x;
+    const float theirX = WorldMatrix(other->bottle->transform(), poses)[3].x;
     const bool first = mineX != theirX ? mineX < theirX : object().Path() < other->object().Path();
-    const glm::vec2 mine = at, theirs = other->Wanted();
+    const glm::vec2 mine = at, theirs = other->Wanted(poses);
     const auto [left, right] = first ? Separate(mine, theirs, group->sizeDelta, gap)
                                      : Separate(theirs, mine, group->sizeDelta, gap);
     at = first ? left : right;
   }
+  return at;
+}
+
+void BottleBar::OnAfterFrame() {
+  if (!bottle || !group)
+    return;
   // The group lies in the plane of the bar's canvas, which is not turned.
-  const glm::vec3 canvas = transform().position();
-  group->anchoredPosition = at - glm::vec2(canvas);
+  group->anchoredPosition = Place(nullptr) - glm::vec2(transform().position());
   if (hitPointsText)
     hitPointsText->text = std::to_string(std::max(bottle->HitPoints(), 0));
+}
+
+glm::vec3 BottleBar::DrawnShift(const engine::DrawnPoses& poses) const {
+  if (!bottle || !group)
+    return glm::vec3(0.0f);
+  // Placed again from the drawn glasses, so the bar keeps to its glass's top as it turns.
+  const glm::vec2 now = group->anchoredPosition + glm::vec2(transform().position());
+  return glm::vec3(Place(&poses) - now, 0.0f);
 }
 
 void BottleBar::Register(engine::Registry& r) {

@@ -9,9 +9,9 @@ void HealthBar::OnFrame() {
     transform().SetPosition(followed->transform().position() + offset);
 }
 
-const engine::Transform* HealthBar::DrawnLeader() const {
+glm::vec3 HealthBar::DrawnShift(const engine::DrawnPoses& poses) const {
   const engine::SceneObject* followed = target.Get();
-  return followed ? &followed->transform() : nullptr;
+  return followed ? poses.Shift(followed->transform()) : glm::vec3(0.0f);
 }
 
 void HealthBar::Register(engine::Registry& r) {

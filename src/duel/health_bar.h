@@ -27,5 +27,5 @@ class HealthBar : public engine::Component, public engine::DrawnFollower {
   void SetHealthAmount(float amount) { fillImage->fillAmount = amount; }
 
   void OnFrame() override;
-  const engine::Transform* DrawnLeader() const override;
+  glm::vec3 DrawnShift(const engine::DrawnPoses& poses) const override;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "duel_support.h"
 #include "engine/core/time.h"
 #include "engine/render/drawn_poses.h"
+#include "engine/render/mesh_builder.h"
 #include "engine/ui/rect_transform.h"
 
 namespace duel_test {
@@ -38,9 +40,8 @@ class Drawn {
       auto* body = dynamic_cast<engine::RigidBody*>(c);
       if (body && body->IsInWorld())
         bodies.push_back(body);
-      auto* follower = dynamic_cast<engine::DrawnFollower*>(c);
-      if (follower && follower->DrawnLeader())
-        follows.push_back({&c->transform(), follower->DrawnLeader()});
+      if (auto* follower = dynamic_cast<engine::DrawnFollower*>(c))
+        follows.push_back({&c->transform(), follower});
     }
     poses_.Update(duel_.scene(), bodies, follows);
   }
@@ -52,6 +53,15 @@ class Drawn {
     const glm::vec4 r = bar.group->CanvasRect();
     const glm::vec4 at(r.x + r.z * 0.5f, r.y + r.w * 0.5f, 0, 1);
     return glm::vec3(poses_.WorldMatrix(bar.transform()) * at);
+  }
+  // The highest point of the drawn glass, from the mesh itself.
+  float GlassTop(const engine::SceneObject& glass) const {
+    const glm::mat4 m = poses_.WorldMatrix(glass.transform());
+    float top = -1e9f;
+    for (const engine::MeshVertex& v :
+         engine::MeshBuilder::Build(engine::MeshKind::Bottle).vertices)
+      top = std::max(top, (m * glm::vec4(v.position, 1)).y);
+    return top;
   }
   // The drawn bottle's up axis.
   glm::vec3 Up(const Bottle& bottle) const {
@@ -125,6 +135,38 @@ TEST(DrawnPoses, ABarMovesWithItsDrawnBottleOnEveryFrame) {
     lastPhysics = physics;
   }
   EXPECT_GT(stillPhysics, 8);  // the physics pose alone would repeat
+}
+
+// A bottle spinning where it stands on a 144 Hz display: its bar keeps the same small distance
+// above the drawn glass's top from frame to frame, rather than catching up once a step.
+TEST(DrawnPoses, ABarKeepsToTheTopOfItsTurningDrawnBottle) {
+  Duel duel({"Player/Bottle:RigidBody.useGravity=false", "Player/Bottle:PlayerController.gravity=0",
+             "Bot/Bottle:BotController.burstRange=[0,0]"});
+  duel.Start();
+  duel.Seconds(1.0f);  // the spin runs
+  duel.Place(duel.player(), {-2, 8, 0}, 20);
+  Drawn drawn(duel);
+  const auto* bar = duel.scene().Find("Player/HealthBarCanvas")->GetComponent<BottleBar>();
+  ASSERT_NE(bar, nullptr);
+  const float frame = 1.0f / 144.0f;
+  const engine::SceneObject* glass = duel.scene().Find("Player/Bottle/Model/Glass");
+  ASSERT_NE(glass, nullptr);
+  auto above = [&] {
+    return drawn.Centre(*bar).y - bar->group->sizeDelta.y * 0.5f - drawn.GlassTop(*glass);
+  };
+  for (int i = 0; i < 3; ++i)
+    drawn.Frame(frame);
+  float last = above();
+  const glm::vec3 upBefore = duel.player().transform().up();
+  for (int i = 0; i < 36; ++i) {
+    drawn.Frame(frame);
+    const float now = above();
+    EXPECT_GT(now, 0.0f) << "frame " << i;
+    EXPECT_NEAR(now, last, 0.01f) << "frame " << i;
+    last = now;
+  }
+  ASSERT_LT(glm::dot(upBefore, duel.player().transform().up()), std::cos(glm::radians(20.0f)))
+      << "the bottle turns";
 }
 
 // Half a step into the next one, a flying, spinning bottle is drawn between the newest physics

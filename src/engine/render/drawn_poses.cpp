@@ -1,5 +1,7 @@
 #include "engine/render/drawn_poses.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/scene.h"
@@ -66,14 +68,17 @@ void DrawnPoses::Update(const Scene& scene, const std::vector<const RigidBody*>&
     next_.push_back(track);
   }
   tracks_.swap(next_);
-  // After every body, so that a follower finds its leader's move.
+  // After every body, so that a follower finds where its leader is drawn.
+  const std::size_t bodiesDrawn = drawn_.size();
   for (const Follow& f : follows) {
-    const glm::mat4* leader = Offset(*f.leader);
-    if (!leader)
-      continue;
-    const glm::vec3 at = f.leader->position();
-    const glm::vec3 by = glm::vec3(*leader * glm::vec4(at, 1.0f)) - at;
-    drawn_.push_back({f.follower, glm::translate(glm::mat4(1.0f), by)});
+    const glm::mat4 offset = glm::translate(glm::mat4(1.0f), f.follower->DrawnShift(*this));
+    auto same =
+        std::find_if(drawn_.begin() + static_cast<std::ptrdiff_t>(bodiesDrawn), drawn_.end(),
+                     [&](const Drawn& d) { return d.transform == f.transform; });
+    if (same != drawn_.end())
+      same->offset = offset;
+    else
+      drawn_.push_back({f.transform, offset});
   }
 }
 
@@ -87,6 +92,14 @@ const glm::mat4* DrawnPoses::Offset(const Transform& t) const {
     }
   }
   return nullptr;
+}
+
+glm::vec3 DrawnPoses::Shift(const Transform& t) const {
+  const glm::mat4* offset = Offset(t);
+  if (!offset)
+    return glm::vec3(0.0f);
+  const glm::vec3 at = t.position();
+  return glm::vec3(*offset * glm::vec4(at, 1.0f)) - at;
 }
 
 glm::mat4 DrawnPoses::WorldMatrix(const Transform& t) const {

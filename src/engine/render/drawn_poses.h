@@ -14,14 +14,17 @@ class Scene;
 class Transform;
 class RigidBody;
 
+class DrawnPoses;
+
 // A component that places its object each frame from the pose of another object that it does not
-// hang under (a bar floating over a bottle). The window draws it, and what is under it, moved as
-// far as that object's drawn position lies from its own, without its turn, so the two move
-// together on every frame.
+// hang under (a bar floating over a bottle). The window draws its object, and what is under it,
+// moved by its shift, so the two move together on every frame. Of several followers on one
+// object the last in its component order decides, so one that places the object more finely can
+// stand after one that only keeps it at an offset.
 class DrawnFollower {
  public:
-  // The object followed now; null when there is none.
-  virtual const Transform* DrawnLeader() const = 0;
+  // How far from where it stands the object is drawn, given where `poses` draws the bodies.
+  virtual glm::vec3 DrawnShift(const DrawnPoses& poses) const = 0;
 
  protected:
   ~DrawnFollower() = default;
@@ -37,8 +40,8 @@ class DrawnFollower {
 class DrawnPoses {
  public:
   struct Follow {
-    const Transform* follower;
-    const Transform* leader;
+    const Transform* transform;
+    const DrawnFollower* follower;
   };
   // Once per drawn frame, after the scene's frame, with its simulated bodies and the objects that
   // follow others.
@@ -49,6 +52,8 @@ class DrawnPoses {
   const glm::mat4* Offset(const Transform& t) const;
   // The drawn world matrix of `t`.
   glm::mat4 WorldMatrix(const Transform& t) const;
+  // From where `t` stands to where it is drawn.
+  glm::vec3 Shift(const Transform& t) const;
 
  private:
   struct Track {

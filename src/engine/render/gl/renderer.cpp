@@ -300,8 +300,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
       shadows_.push_back(static_cast<const BlobShadow*>(c));
     } else if (kind & DrawKinds::kDrawnFollower) {
       // A side base of the component's class: only a cast across finds it.
-      if (const Transform* leader = dynamic_cast<const DrawnFollower*>(c)->DrawnLeader())
-        follows_.push_back({&c->transform(), leader});
+      follows_.push_back({&c->transform(), dynamic_cast<const DrawnFollower*>(c)});
     } else if (kind & DrawKinds::kLight) {
       if (!light)
         light = static_cast<const Light*>(c);

@@ -75,7 +75,10 @@ void BotController::ShootForward() {
       d = 1;
   }
   StepShootAngle(-d);
-  LaunchAlongUp();
+  // The shot angle steers the launch. A bot on the floor holds its shot until it has turned up
+  // to 60 degrees off upright, always on the same side, so without it every such shot would
+  // leave the same way; near a wall the angle turns it away from the wall.
+  LaunchAlongUp(m_ShootAngle);
   Mirthwell::PlaySoundCue(Mirthwell::SoundCue::BotLaunch, 1, rigidbody->position());
 }
 

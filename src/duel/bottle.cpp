@@ -174,9 +174,9 @@ void Bottle::ExecuteDelayed(float delay, std::function<void()> action) {
   CallAfter(delay, std::move(action));
 }
 
-void Bottle::LaunchAlongUp() {
+void Bottle::LaunchAlongUp(float steerDegrees) {
   m_CooldownTimer = 0;
-  const glm::vec3 u = Up();
+  const glm::vec3 u = glm::angleAxis(glm::radians(steerDegrees), glm::vec3(0, 0, 1)) * Up();
   glm::vec3 v = rigidbody->velocity();
   if (!Helpers::Approximately(v.x, 0) && Sign(u.x) != Sign(v.x))
     v.x = 0;

@@ -43,7 +43,8 @@ class Bottle : public engine::Component {
   float maxDamage = 10;
   float maxDamageSpeed = 30;
   float selfHeadDamageRatio = 0.2f;
-  // The shot angle is kept for the look of the game only; no launch reads it.
+  // The shot angle: the player's is kept for the look of the game only; the bot's steers its
+  // launches.
   float angleIncrement = 15;
   float maxShootAngle = 45;
 
@@ -87,8 +88,9 @@ class Bottle : public engine::Component {
   virtual void OnBodyCollision(const engine::Contact& contact) = 0;
 
   // The launch's velocity steps: the spin pauses, sideways speed is kept only along the lean
-  // and capped, vertical speed is dropped, then the launch itself is added.
-  void LaunchAlongUp();
+  // and capped, vertical speed is dropped, then the launch itself is added. The launch goes
+  // along the up axis turned by `steerDegrees` about z (counter-clockwise).
+  void LaunchAlongUp(float steerDegrees = 0);
   // Pieces loose with the bottle's velocity, the whole bottle hidden.
   void Shatter();
   // Upright, and asleep or all but still.

@@ -142,6 +142,29 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{3.5f, 180, true, true}, HoldCase{13.5f, 0, true, true},
                       HoldCase{14, 0, true, false}, HoldCase{15, 0, true, false}));
 
+// The shot angle steers the launch: near a side wall an upright bot leaves leaning away from it,
+// and in mid-arena it leaves along its up axis turned by the angle, whichever way that was drawn.
+TEST(BotShotAngle, SteersTheLaunchAwayFromTheWalls) {
+  for (float x : {4.5f, -4.5f, 0.0f}) {
+    Duel duel(StillBottle("Bot"));
+    duel.Start();
+    duel.Place(duel.bot(), {x, 6, 0});
+    for (int i = 0; i < 120 && duel.bot().Launches() == 0; ++i)
+      duel.Steps(1);
+    ASSERT_EQ(duel.bot().Launches(), 1) << "x " << x;
+    const glm::vec3 v = duel.body(duel.bot()).velocity();
+    const float angle = duel.bot().ShootAngle();
+    EXPECT_NEAR(std::abs(angle), 15, 1e-3f) << "x " << x;
+    if (x > 0) {
+      EXPECT_GT(angle, 0) << "turns left, away from the right wall";
+    } else if (x < 0) {
+      EXPECT_LT(angle, 0) << "turns right, away from the left wall";
+    }
+    const float leaves = glm::degrees(std::atan2(-v.x, v.y));
+    EXPECT_NEAR(leaves, angle, 1.5f) << "x " << x;
+  }
+}
+
 // Spent shots do not pause the spin: near the top the bot turns without a break.
 TEST(BotShotRulesSpin, SpentShotsKeepTheSpinGoing) {
   std::vector<std::string> o = StillBottle("Bot");

@@ -56,10 +56,14 @@ std::vector<glm::ivec2> Changed(const Image& a, const Image& b, float by = 0.06f
   return out;
 }
 
-// Short duels keep the window runs quick: each renders every frame up to the one it shows.
-const std::vector<std::string> kShortDuel = {"--set",
-                                             "Player/Bottle:PlayerController.maxHitPoints=9",
-                                             "--set", "Bot/Bottle:BotController.maxHitPoints=9"};
+// Short duels keep the window runs quick: each renders every frame up to the one it shows. The
+// bot's spin pause and hit strength are the ones these moments were chosen on, so that a retune of
+// the duel's balance does not move the hits and breaks that the looks are judged at.
+const std::vector<std::string> kShortDuel = {
+    "--set", "Player/Bottle:PlayerController.maxHitPoints=9",
+    "--set", "Bot/Bottle:BotController.maxHitPoints=9",
+    "--set", "Bot/Bottle:BotController.cooldownTime=0.5",
+    "--set", "Bot/Bottle:BotController.maxDamageSpeed=26"};
 
 std::vector<std::string> At(int seed, long frame, std::vector<std::string> sets) {
   std::vector<std::string> args = {"--autoplay", "--seed", std::to_string(seed), "--frames",

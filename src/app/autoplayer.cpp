@@ -18,7 +18,7 @@ void Autoplayer::BeforeFrame(const engine::Scene& scene) {
     pressed_ = false;
     return;
   }
-  const DuelSnapshot s = SnapshotDuel(scene);
+  const DuelSnapshot s = BottlesOfDuel(scene);
   if (s.finished || !s.player.present || !s.bot.present)
     return;
   const double now = engine::Time::Now();

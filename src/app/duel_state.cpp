@@ -34,7 +34,7 @@ const UIManager* FindUi(const engine::Scene& scene) {
   return FindCached(scene, cache);
 }
 
-BottleState StateOf(const Bottle* bottle) {
+BottleState StateOf(const Bottle* bottle, bool measureDepth) {
   BottleState s;
   if (!bottle)
     return s;
@@ -47,6 +47,8 @@ BottleState StateOf(const Bottle* bottle) {
   s.launches = bottle->Launches();
   if (const engine::RigidBody* body = bottle->rigidbody.Get()) {
     s.vel = body->velocity();
+    if (!measureDepth)
+      return s;
     if (const auto* world = bottle->scene().FindSystem<engine::PhysicsWorld>())
       s.depth = world->DeepestPenetration(*body);
   }
@@ -98,18 +100,34 @@ DuelSummary SummarizeDuel(const engine::Scene& scene) {
   return summary;
 }
 
-DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
+namespace {
+
+DuelSnapshot Bottles(const engine::Scene& scene, bool measureDepth) {
   DuelSnapshot s;
-  if (const UIManager* ui = FindUi(scene))
-    s.panels = ui->ShownPanels();
   const GameManager* game = FindGame(scene);
   if (!game)
     return s;
   s.started = game->HasGameStarted();
   s.finished = game->HasGameFinished();
   s.won = game->PlayerWon();
-  s.player = StateOf(game->player.Get());
-  s.bot = StateOf(game->bot.Get());
+  s.player = StateOf(game->player.Get(), measureDepth);
+  s.bot = StateOf(game->bot.Get(), measureDepth);
+  return s;
+}
+
+}  // namespace
+
+DuelSnapshot BottlesOfDuel(const engine::Scene& scene) {
+  return Bottles(scene, false);
+}
+
+DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
+  DuelSnapshot s = Bottles(scene, true);
+  if (const UIManager* ui = FindUi(scene))
+    s.panels = ui->ShownPanels();
+  const GameManager* game = FindGame(scene);
+  if (!game)
+    return s;
 
   const LevelManager* level = game->levelManager.Get();
   const engine::BoxCollider* floorBox = FindFloor(scene);

@@ -48,6 +48,9 @@ struct DuelSnapshot {
 
 DuelSummary SummarizeDuel(const engine::Scene& scene);
 DuelSnapshot SnapshotDuel(const engine::Scene& scene);
+// The flags and both bottles of SnapshotDuel without what costs a query per frame (each bottle's
+// depth stays 0, no panels, no arena): for the built-in player, which looks at every frame.
+DuelSnapshot BottlesOfDuel(const engine::Scene& scene);
 // True once a finish panel is on screen.
 bool DuelFinishShown(const engine::Scene& scene);
 

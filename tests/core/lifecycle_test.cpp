@@ -215,6 +215,42 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
   EXPECT_FALSE(handle);
 }
 
+// The frame's walks pass over a class that does not override a hook; one that overrides it in
+// private, or inherits an override, still gets it, in the order the components joined.
+class FrameInPrivate : public engine::Component {
+  void OnFrame() override { Calls().push_back("private.Frame"); }
+};
+class InheritsFrame : public FrameInPrivate {
+ public:
+  void OnAfterFrame() override { Calls().push_back("inherits.After"); }
+};
+class NoFrameHooks : public engine::Component {
+ public:
+  void OnStart() override { Calls().push_back("none.Start"); }
+};
+static_assert(engine::HooksOf<NoFrameHooks>() == 0);
+static_assert(engine::HooksOf<FrameInPrivate>() == engine::kFrameHook);
+static_assert(engine::HooksOf<InheritsFrame>() == (engine::kFrameHook | engine::kAfterFrameHook));
+static_assert(engine::HooksOf<Recorder>() ==
+              (engine::kPhysicsStepHook | engine::kFrameHook | engine::kAfterFrameHook));
+
+TEST_F(LifecycleTest, WalksKeepJoinOrderAcrossClassesWithDifferentHooks) {
+  scene.CreateObject("a").AddComponent<FrameInPrivate>();
+  scene.CreateObject("b").AddComponent<NoFrameHooks>();
+  AddRecorder(scene.CreateObject("c"), "c");
+  scene.CreateObject("d").AddComponent<InheritsFrame>();
+  scene.Awake();
+  Frame();
+  std::vector<std::string> frame;
+  for (const std::string& call : Calls()) {
+    if (call.find("Frame") != std::string::npos || call.find("After") != std::string::npos)
+      frame.push_back(call);
+  }
+  EXPECT_EQ(frame, (std::vector<std::string>{"private.Frame", "c.Frame", "private.Frame", "c.After",
+                                             "inherits.After"}));
+  EXPECT_EQ(CountOf("none.Start"), 1);
+}
+
 TEST_F(LifecycleTest, NeverAwakeSceneRunsNoHooksWhenFreed) {
   {
     Scene unused;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/handle.h"
 #include "engine/core/sequence.h"
@@ -64,11 +66,36 @@ class Component : public Object {
   friend class Scene;
   SceneObject* object_ = nullptr;
   const ComponentType* type_ = nullptr;
+  uint8_t hooks_ = 0xff;  // the per-frame hooks its class overrides (HooksOf); all when unknown
   bool enabled_ = true;
   bool created_ = false;    // OnCreate has run
   bool started_ = false;    // OnStart has run
   bool live_ = false;       // between OnEnable and OnDisable
   bool destroyed_ = false;  // queued for destruction or being destroyed
 };
+
+// The per-frame hooks a component class overrides. Most components have none or one of them,
+// and the frame's walks pass over the others instead of calling an empty function for each.
+enum FrameHook : uint8_t { kPhysicsStepHook = 1, kFrameHook = 2, kAfterFrameHook = 4 };
+
+// A hook counts as overridden unless T's lookup of it finds Component's own; one declared private
+// or protected below Component cannot be named here, and counts as overridden.
+#define ENGINE_OVERRIDES_HOOK(T, hook)                                   \
+  [] {                                                                   \
+    if constexpr (requires { &T::hook; })                                \
+      return !std::is_same_v<decltype(&T::hook), void (Component::*)()>; \
+    else                                                                 \
+      return true;                                                       \
+  }()
+
+template <class T>
+constexpr uint8_t HooksOf() {
+  static_assert(std::is_base_of_v<Component, T>);
+  return (ENGINE_OVERRIDES_HOOK(T, OnPhysicsStep) ? kPhysicsStepHook : 0) |
+         (ENGINE_OVERRIDES_HOOK(T, OnFrame) ? kFrameHook : 0) |
+         (ENGINE_OVERRIDES_HOOK(T, OnAfterFrame) ? kAfterFrameHook : 0);
+}
+
+#undef ENGINE_OVERRIDES_HOOK
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ class ComponentType {
 
   virtual const std::string& name() const = 0;
   virtual std::unique_ptr<Component> Create() const = 0;
+  // The per-frame hooks the class overrides (HooksOf of the class).
+  virtual uint8_t hooks() const = 0;
   // Copies every described field of `from` into `to` (of the same class); references into the
   // copied subtree point at the copies.
   virtual void CopyFields(const Component& from, Component& to, const RemapFn& remap) const = 0;

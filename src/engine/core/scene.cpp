@@ -42,6 +42,7 @@ Scene::~Scene() {
       c->OnDestroy();
   }
   components_.clear();
+  ComponentsChanged();
   pendingStarts_.clear();
   roots_.clear();
   templateRoots_.clear();
@@ -82,6 +83,7 @@ void Scene::Register(Component& c) {
   if (c.object_->isTemplate_)
     return;
   components_.push_back(&c);
+  ComponentsChanged();
   structureChanged_ = true;
   ComponentActivated(c);
 }
@@ -139,10 +141,18 @@ void Scene::RunPendingStarts() {
 }
 
 template <class Hook>
-void Scene::Walk(Hook hook) {
+void Scene::Walk(FrameHook which, Hook hook) {
   RunPendingStarts();
-  walk_.assign(components_.begin(), components_.end());
-  for (Component* c : walk_) {
+  HookList& list = hookLists_[which == kPhysicsStepHook ? 0 : which == kFrameHook ? 1 : 2];
+  if (list.version != componentsVersion_) {
+    list.components.clear();
+    for (Component* c : components_) {
+      if (c->hooks_ & which)
+        list.components.push_back(c);
+    }
+    list.version = componentsVersion_;
+  }
+  for (Component* c : list.components) {
     if (c->live_ && c->started_ && !c->destroyed_)
       hook(*c);
   }
@@ -174,7 +184,7 @@ void Scene::EndFrame() {
   // A hair of slack so 1/60-second frames do not lose a step to rounding.
   while (fixed > 0 && physicsAccumulator_ + 1e-7 >= fixed) {
     Time::s_inPhysicsStep = true;
-    Walk([](Component& c) { c.OnPhysicsStep(); });
+    Walk(kPhysicsStepHook, [](Component& c) { c.OnPhysicsStep(); });
     for (std::size_t i = 0; i < systems_.size(); ++i)
       systems_[i]->PhysicsStep(fixed);
     Time::s_inPhysicsStep = false;
@@ -182,9 +192,9 @@ void Scene::EndFrame() {
     ++physicsSteps_;
   }
 
-  Walk([](Component& c) { c.OnFrame(); });
+  Walk(kFrameHook, [](Component& c) { c.OnFrame(); });
   ResumeSequences();
-  Walk([](Component& c) { c.OnAfterFrame(); });
+  Walk(kAfterFrameHook, [](Component& c) { c.OnAfterFrame(); });
   ProcessDestroys();
 }
 
@@ -366,6 +376,7 @@ void Scene::DestroyComponentNow(Component& c) {
     c.OnDestroy();
   StopSequences(c);
   components_.erase(std::remove(components_.begin(), components_.end(), &c), components_.end());
+  ComponentsChanged();
   pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), &c),
                        pendingStarts_.end());
   auto& list = c.object_->components_;
@@ -421,6 +432,7 @@ void Scene::DestroyNow(SceneObject& object) {
       std::remove_if(components_.begin(), components_.end(),
                      [](Component* c) { return c->destroyed_ && c->object_->destroyed_; }),
       components_.end());
+  ComponentsChanged();
   pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(),
                                       [](Component* c) { return c->object_->destroyed_; }),
                        pendingStarts_.end());

@@ -148,7 +148,9 @@ class Scene {
   void StopSequences(const Component& owner);
   void RunPendingStarts();
   template <class Hook>
-  void Walk(Hook hook);
+  void Walk(FrameHook which, Hook hook);
+  // A component joined or left the list: the walks' lists are made again before the next walk.
+  void ComponentsChanged() { ++componentsVersion_; }
   void ResumeSequences();
   void ProcessDestroys();
   void PruneSequences();
@@ -162,7 +164,15 @@ class Scene {
   std::vector<SceneObject*> templateRoots_;
   std::vector<Component*> components_;  // every live-tree component, in registration order
   std::vector<Component*> pendingStarts_;
-  std::vector<Component*> walk_;  // reused snapshot buffer
+  // Per frame hook, the components whose class overrides it, in registration order, as of
+  // `version`. Rebuilt before a walk once the components changed, and never during one, so a
+  // walk goes over a snapshot.
+  struct HookList {
+    uint64_t version = 0;
+    std::vector<Component*> components;
+  };
+  HookList hookLists_[3];
+  uint64_t componentsVersion_ = 1;
   std::vector<SequenceEntry> sequences_;
   std::vector<PendingDestroy> destroys_;
   std::vector<std::unique_ptr<SceneSystem>> systems_;

@@ -25,6 +25,8 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const Compo
   Component& c = *component;
   c.object_ = this;
   c.type_ = type ? type : ComponentType::Of(typeid(c));
+  if (c.type_)
+    c.hooks_ = c.type_->hooks();
   components_.push_back(std::move(component));
   scene_->Register(c);
   return c;

@@ -48,6 +48,7 @@ class SceneObject : public Object {
   template <class T, class... Args>
   T& AddComponent(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    owned->hooks_ = HooksOf<T>();
     T& ref = *owned;
     Attach(std::move(owned), nullptr);
     return ref;

@@ -321,6 +321,7 @@ class TypeInfo : public ComponentType {
     return methods_;
   }
   std::unique_ptr<Component> Create() const override { return factory_(); }
+  uint8_t hooks() const override { return hooks_; }
   void CopyFields(const Component& from, Component& to, const RemapFn& remap) const override;
   CallResult Call(Component& target, std::string_view method,
                   const std::any* argument) const override;
@@ -342,6 +343,7 @@ class TypeInfo : public ComponentType {
   friend class Registry;
   std::string name_;
   std::function<std::unique_ptr<Component>()> factory_;
+  uint8_t hooks_ = 0xff;
   std::function<bool(const Component&)> isInstance_;
   std::vector<FieldInfo> fields_;
   std::unordered_map<std::string, MethodInfo, StringHash, std::equal_to<>> methods_;
@@ -636,6 +638,7 @@ template <class T>
 TypeBuilder<T> Registry::Add(std::string name) {
   TypeInfo& info = Insert(name, std::type_index(typeid(T)));
   info.factory_ = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+  info.hooks_ = HooksOf<T>();
   info.isInstance_ = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
   return TypeBuilder<T>(*this, info);
 }

@@ -2,8 +2,9 @@
 // sooner is followed by the next, as the finish panel's button would), and the cost of one
 // frame of it. "x_real_time" is game time per second of wall time: the speed-up over real time.
 // BM_WinFrame holds the frame in which the player wins (its settings written to a real file)
-// against the duel's ordinary frames; BM_CostGrowth holds the cost of a game second in a duel of
-// 1,920 s against one of 30 s (nobody can die in either), so work that grows with time shows.
+// against the duel's ordinary frames and the shattered bottle's frames after it; BM_CostGrowth
+// holds the cost of a game second in a duel of 1,920 s against one of 30 s (nobody can die in
+// either), so work that grows with time shows.
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,42 +128,59 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Won duels of the autoplayer, each frame timed; the win frame is the one in which the game
-// manager saw the finish. Its settings go to a real file in a scratch folder.
+// manager saw the finish. Its settings go to a real file in a scratch folder. The win frame is
+// held against the duel's frames before it ("ratio") and against the shattered bottle's frames
+// after it ("ratio_shattered": ten more bodies in the world, each physics step several times a
+// duel step, in bare Bullet too); "next_frame_us" is the frame right after the win, the first
+// step with the pieces in the world.
 void BM_WinFrame(benchmark::State& state) {
+  // Frames after the win, all before the finish panel shows (a second later).
+  constexpr int kAfterFrames = 50;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("spinduel-bench-win-" + std::to_string(::getpid()));
-  std::vector<double> winFrames, ordinaryFrames, ratios;
+  std::vector<double> winFrames, ordinaryFrames, shatteredFrames, nextFrames, ratios,
+      shatteredRatios;
   uint64_t seed = 1;
   for (auto _ : state) {
     std::filesystem::create_directories(dir);
-    std::vector<double> frames;
+    std::vector<double> before, after;
     double win = -1;
     {
       HeadlessDuel duel(seed++, {}, (dir / "settings.json").string());
-      for (int f = 0; f < 120 * 60 && win < 0; ++f) {
+      for (int f = 0; f < 120 * 60 && static_cast<int>(after.size()) < kAfterFrames; ++f) {
         const auto start = std::chrono::steady_clock::now();
         duel.Frame(false);
         const double took = SecondsSince(start);
         const GameManager* gm = GameManager::Instance();
-        if (gm && gm->HasGameFinished())
+        if (win > 0)
+          after.push_back(took);
+        else if (gm && gm->HasGameFinished())
           win = gm->PlayerWon() ? took : 0;
         else
-          frames.push_back(took);
+          before.push_back(took);
+        if (win == 0)
+          break;  // lost: no win frame in this duel
       }
     }  // the duel and its settings store are gone, their writes done
     std::filesystem::remove_all(dir);
-    if (win <= 0)
-      continue;  // lost or unfinished: no win frame in this duel
+    if (win <= 0 || after.empty())
+      continue;
     winFrames.push_back(win * 1e6);
-    ordinaryFrames.push_back(Median(frames) * 1e6);
-    ratios.push_back(win / Median(frames));
+    ordinaryFrames.push_back(Median(before) * 1e6);
+    shatteredFrames.push_back(Median(after) * 1e6);
+    nextFrames.push_back(after.front() * 1e6);
+    ratios.push_back(win / Median(before));
+    shatteredRatios.push_back(win / Median(after));
   }
   state.counters["won"] = static_cast<double>(winFrames.size());
   state.counters["win_frame_us"] = Median(winFrames);
   state.counters["frame_us"] = Median(ordinaryFrames);
+  state.counters["shattered_frame_us"] = Median(shatteredFrames);
+  state.counters["next_frame_us"] = Median(nextFrames);
   state.counters["ratio"] = Median(ratios);
+  state.counters["ratio_shattered"] = Median(shatteredRatios);
 }
-BENCHMARK(BM_WinFrame)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WinFrame)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // Milliseconds of wall time per second of game time, over a duel of `seconds`.
 double CostPerGameSecond(double seconds) {

@@ -33,6 +33,13 @@ void GameManager::OnStart() {
   bot->Init();
 }
 
+void GameManager::OnFrame() {
+  if (m_QueuedFlushFrame < 0 || engine::Time::FrameCount() == m_QueuedFlushFrame)
+    return;
+  m_QueuedFlushFrame = -1;
+  engine::SettingsStore::Current().StartQueuedFlush();
+}
+
 void GameManager::OnDestroy() {
   engine::SettingsStore::Current().WaitForFlush();
 }
@@ -53,9 +60,12 @@ void GameManager::OnGameWin() {
       m_CurrentLevel < std::numeric_limits<int>::max() ? m_CurrentLevel + 1 : m_CurrentLevel;
   engine::SettingsStore& settings = engine::SettingsStore::Current();
   settings.SetInt("level", next);
-  // On a worker: two file syncs would stall the contact dispatch this runs in. The store waits
-  // for the write before the next one, before a scene reload ends this duel, and at exit.
-  settings.FlushInBackground();
+  // On a worker: two file syncs would stall the contact dispatch this runs in. The settings are
+  // handed over now; the worker is woken in the next frame, since waking a thread can cost more
+  // than the rest of this frame. The store starts and waits for the write before the next one,
+  // before a scene reload ends this duel, and at exit.
+  settings.QueueBackgroundFlush();
+  m_QueuedFlushFrame = engine::Time::FrameCount();
   dropStarsPart->SetActive(true);
   flashStartPart->SetActive(true);
   StartSequence(EndSequence());

@@ -148,7 +148,7 @@ TEST_F(DuelFlowTest, AWinStoresTheNextLevelAtOnceAndShowsOnlyTheWinPanelAfterThe
   EXPECT_TRUE(Game().HasGameFinished());
   EXPECT_TRUE(Game().PlayerWon());
   EXPECT_EQ(Game().CurrentLevel(), 7);
-  EXPECT_EQ(services.StoredInt("level", -1), 8);  // on disk before the next frame
+  EXPECT_EQ(services.StoredInt("level", -1), 8);  // on disk once the write is waited for
   ASSERT_EQ(Reports().size(), 2u);
   EXPECT_EQ(Reports()[1].kind, engine::Analytics::kLevelFinished);
   EXPECT_EQ(Reports()[1].completed, true);

@@ -221,7 +221,9 @@ class SettingsReader {
 // One write at a time, handed over under a lock; the thread sleeps between them.
 class SettingsStore::Writer {
  public:
-  explicit Writer(SettingsStore& store) : store_(store), thread_([this] { Run(); }) {}
+  // Seeded with the values loaded, so that the first hand-over (a win's) reuses their nodes.
+  Writer(SettingsStore& store, const Values& values)
+      : store_(store), next_(values), thread_([this] { Run(); }) {}
   ~Writer() {
     {
       std::lock_guard lock(mutex_);
@@ -230,12 +232,18 @@ class SettingsStore::Writer {
     wake_.notify_all();
     thread_.join();
   }
-  // The values are copied, not turned into text, so that the caller's frame pays the least.
-  void Start(Values values) {
+  // The values are copied into the writer's own map, whose nodes a later write reuses, and not
+  // turned into text: the caller's frame pays the least. The thread is not woken yet.
+  void Hand(const Values& values) {
+    std::lock_guard lock(mutex_);
+    next_ = values;
+    result_.reset();
+  }
+  // Wakes the thread for the values handed over.
+  void Start() {
     {
       std::lock_guard lock(mutex_);
-      values_ = std::move(values);
-      result_.reset();
+      ready_ = true;
     }
     wake_.notify_all();
   }
@@ -249,13 +257,13 @@ class SettingsStore::Writer {
   void Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return stop_ || values_.has_value(); });
-      if (!values_)
+      wake_.wait(lock, [this] { return stop_ || ready_; });
+      if (!ready_)
         return;
-      const Values values = std::move(*values_);
-      values_.reset();
+      ready_ = false;
+      writing_.swap(next_);
       lock.unlock();
-      const WriteResult result = store_.WriteFile(TextOf(values));
+      const WriteResult result = store_.WriteFile(TextOf(writing_));
       lock.lock();
       result_ = result;
       wake_.notify_all();
@@ -265,7 +273,9 @@ class SettingsStore::Writer {
   SettingsStore& store_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::optional<Values> values_;
+  Values next_;     // handed over, waiting for its write
+  Values writing_;  // the thread's own
+  bool ready_ = false;
   std::optional<WriteResult> result_;
   bool stop_ = false;
   std::thread thread_;  // last, so that it starts once the rest is set up
@@ -280,7 +290,7 @@ SettingsStore::SettingsStore(std::string path, FileOps& ops, bool lockForRun)
   if (lockForRun)
     Lock();
   Load();
-  writer_ = std::make_unique<Writer>(*this);
+  writer_ = std::make_unique<Writer>(*this, values_);
 }
 
 std::string SettingsStore::DefaultPath() {
@@ -471,6 +481,11 @@ bool SettingsStore::Flush() {
 }
 
 void SettingsStore::FlushInBackground() {
+  QueueBackgroundFlush();
+  StartQueuedFlush();
+}
+
+void SettingsStore::QueueBackgroundFlush() {
   WaitForFlush();
   if (ops_ == nullptr || path_.empty() || blocked_ || !dirty_) {
     Flush();  // nothing to write, or a refusal to log
@@ -479,12 +494,21 @@ void SettingsStore::FlushInBackground() {
   // A change made while the worker writes makes the store dirty again.
   dirty_ = false;
   pending_ = true;
-  writer_->Start(values_);
+  queued_ = true;
+  writer_->Hand(values_);
+}
+
+void SettingsStore::StartQueuedFlush() {
+  if (!queued_)
+    return;
+  queued_ = false;
+  writer_->Start();
 }
 
 bool SettingsStore::WaitForFlush() {
   if (!pending_)
     return true;
+  StartQueuedFlush();
   pending_ = false;
   const WriteResult result = writer_->Wait();
   if (result.err != 0)

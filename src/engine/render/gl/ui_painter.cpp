@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -112,9 +113,9 @@ UiPainter::UiPainter(const std::string& shaderDir, const std::string& fontFile)
 }
 
 UiPainter::~UiPainter() {
-  for (auto& [text, mesh] : texts_) {
-    glDeleteBuffers(1, &mesh.vbo);
-    glDeleteVertexArrays(1, &mesh.vao);
+  for (auto& [text, label] : texts_) {
+    label.current.Free();
+    label.previous.Free();
   }
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
@@ -315,19 +316,19 @@ void UiPainter::AddText(const Text& text, const Frame& frame, const glm::vec4& r
 
 UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 size,
                                        float pixelsPerUnit, bool snap) {
-  TextMesh& mesh = texts_[&text];
-  mesh.lastUsed = draws_;
-  const int alignment = static_cast<int>(text.alignment);
-  if (mesh.vao && mesh.text == text.text && mesh.pixels == pixels &&
-      mesh.fontSize == text.fontSize && mesh.alignment == alignment && mesh.size == size &&
-      mesh.color == text.color && mesh.outlineColor == text.outlineColor &&
-      mesh.shadowColor == text.shadowColor && mesh.outlineWidth == text.outlineWidth &&
-      mesh.shadowOffset == text.shadowOffset && mesh.snap == snap)
+  Label& label = texts_[&text];
+  label.lastUsed = draws_;
+  if (label.current.Shows(text, pixels, size, snap))
+    return label.current;
+  std::swap(label.current, label.previous);
+  TextMesh& mesh = label.current;
+  if (mesh.Shows(text, pixels, size, snap) && (!snap || mesh.pixelsPerUnit == pixelsPerUnit))
     return mesh;
+  // The older of the two is laid out again, in its own buffers.
   mesh.text = text.text;
   mesh.pixels = pixels;
   mesh.fontSize = text.fontSize;
-  mesh.alignment = alignment;
+  mesh.alignment = static_cast<int>(text.alignment);
   mesh.size = size;
   mesh.color = text.color;
   mesh.outlineColor = text.outlineColor;
@@ -335,8 +336,22 @@ UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 s
   mesh.outlineWidth = text.outlineWidth;
   mesh.shadowOffset = text.shadowOffset;
   mesh.snap = snap;
+  mesh.pixelsPerUnit = pixelsPerUnit;
   Build(mesh, text, pixelsPerUnit);
   return mesh;
+}
+
+bool UiPainter::TextMesh::Shows(const Text& t, int atPixels, glm::vec2 atSize, bool snapped) const {
+  return vao && text == t.text && pixels == atPixels && fontSize == t.fontSize &&
+         alignment == static_cast<int>(t.alignment) && size == atSize && color == t.color &&
+         outlineColor == t.outlineColor && shadowColor == t.shadowColor &&
+         outlineWidth == t.outlineWidth && shadowOffset == t.shadowOffset && snap == snapped;
+}
+
+void UiPainter::TextMesh::Free() {
+  glDeleteBuffers(1, &vbo);
+  glDeleteVertexArrays(1, &vao);
+  vbo = vao = 0;
 }
 
 void UiPainter::Build(TextMesh& mesh, const Text& text, float pixelsPerUnit) {
@@ -419,8 +434,8 @@ void UiPainter::Build(TextMesh& mesh, const Text& text, float pixelsPerUnit) {
 void UiPainter::ForgetUnused() {
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (draws_ - it->second.lastUsed > kUnusedDraws) {
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteVertexArrays(1, &it->second.vao);
+      it->second.current.Free();
+      it->second.previous.Free();
       it = texts_.erase(it);
     } else {
       ++it;

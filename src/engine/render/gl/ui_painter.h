@@ -67,9 +67,18 @@ class UiPainter {
     glm::vec4 color{0.0f}, outlineColor{0.0f}, shadowColor{0.0f};
     float outlineWidth = 0, shadowOffset = 0;
     bool snap = false;
+    float pixelsPerUnit = 0;  // what snapped glyphs were placed for
     unsigned texture = 0;
     unsigned vao = 0, vbo = 0;
     int vertices = 0;
+
+    bool Shows(const Text& text, int pixels, glm::vec2 size, bool snap) const;
+    void Free();
+  };
+  // A world label's pixel size flips between two neighbours as its bottle moves across the
+  // view, so the mesh it showed before is kept beside the one it shows, to flip back to.
+  struct Label {
+    TextMesh current, previous;
     long lastUsed = 0;
   };
   TextMesh& MeshOf(const Text& text, int pixels, glm::vec2 size, float pixelsPerUnit, bool snap);
@@ -83,7 +92,7 @@ class UiPainter {
   std::vector<const Canvas*> sorted_;
   unsigned vao_ = 0, vbo_ = 0;
   std::vector<float> verts_;
-  std::unordered_map<const Text*, TextMesh> texts_;
+  std::unordered_map<const Text*, Label> texts_;
   long draws_ = 0;
 };
 

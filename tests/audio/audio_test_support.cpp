@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 namespace audio_test {
 namespace {
@@ -24,14 +25,20 @@ GameRun RunGame(const TempDir& dir, const std::vector<std::string>& args,
   // are not the game's: window runs skip the leak check, headless runs keep it.
   const bool window = std::find(args.begin(), args.end(), "--headless") == args.end();
   std::string command = window ? "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" env" : "env";
+  // Appended word by word: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal + a temporary.
+  const auto word = [&command](std::string_view prefix, const std::string& quoted) {
+    command.append(prefix).append(quoted);
+  };
   for (const std::string& e : env)
-    command += " " + Quote(e);
-  command += " " + Quote(SPINDUEL_BIN) + " --settings " + Quote(dir / "settings.json") +
-             " --analytics " + Quote(dir / "analytics.jsonl") + " --trace " +
-             Quote(dir / "trace.jsonl");
+    word(" ", Quote(e));
+  word(" ", Quote(SPINDUEL_BIN));
+  word(" --settings ", Quote(dir / "settings.json"));
+  word(" --analytics ", Quote(dir / "analytics.jsonl"));
+  word(" --trace ", Quote(dir / "trace.jsonl"));
   for (const std::string& a : args)
-    command += " " + Quote(a);
-  command += " >" + Quote(dir / "out.txt") + " 2>" + Quote(dir / "err.txt");
+    word(" ", Quote(a));
+  word(" >", Quote(dir / "out.txt"));
+  word(" 2>", Quote(dir / "err.txt"));
   GameRun run;
   const int status = std::system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -22,8 +22,10 @@ const char* const kSounds[] = {"launch", "head_hit", "body_bump", "knock", "shat
                                "coin",   "button",   "toggle",    "win",   "lose"};
 
 void Make(const std::string& dir) {
-  const std::string command =
-      "'" + audio_test::SourcePath("scripts/make-sounds") + "' '" + dir + "' 2>&1";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal + a temporary.
+  std::string command = "'";
+  command.append(audio_test::SourcePath("scripts/make-sounds")).append("' '").append(dir);
+  command.append("' 2>&1");
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 

@@ -2,9 +2,10 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec3 vDiffuse;
 
-// 0 lit, 1 unlit, 2 glass. Lit surfaces take their light from the vertices: the arena is flat
-// faces, and a cheap fragment keeps software drivers at frame rate. uFlash (0..1) draws the
-// object towards white, and glass towards opaque, for a hit's flash.
+// 0 lit, 1 unlit, 2 glass, 3 liquid. Lit surfaces take their light from the vertices: the arena
+// is flat faces, and a cheap fragment keeps software drivers at frame rate. uFlash (0..1) draws the
+// object towards white, and glass towards opaque, for a hit's flash. One program for all four: a
+// software driver compiles each program afresh for the first frame that draws with it.
 uniform int uShading;
 uniform vec4 uColor;
 uniform float uFlash;
@@ -12,9 +13,30 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uCameraPos;
 
+// The liquid volume cut off at a world height, so its surface stays level however the bottle
+// turns; through the cut its inside faces show as the flat top of the liquid. The cut leans by
+// uSurfaceSlope.y per unit of world x about the liquid's axis at x = uSurfaceSlope.x (its slosh),
+// and a bright band just under it marks the surface against the glass.
+uniform float uSurfaceY;
+uniform vec2 uSurfaceSlope;
+
 out vec4 fragColor;
 
 void main() {
+  if (uShading == 3) {
+    float below = uSurfaceY + uSurfaceSlope.y * (vWorldPos.x - uSurfaceSlope.x) - vWorldPos.y;
+    if (below < 0.0)
+      discard;
+    vec3 rgb;
+    if (!gl_FrontFacing) {
+      rgb = mix(uColor.rgb, vec3(1.0), 0.35);
+    } else {
+      float band = 1.0 - smoothstep(0.02, 0.07, below);
+      rgb = mix(uColor.rgb * vDiffuse, mix(uColor.rgb, vec3(1.0), 0.55), band);
+    }
+    fragColor = vec4(mix(rgb, vec3(1.0), uFlash), uColor.a);
+    return;
+  }
   if (uShading == 0) {
     fragColor = vec4(mix(uColor.rgb * vDiffuse, vec3(1.0), uFlash), uColor.a);
     return;

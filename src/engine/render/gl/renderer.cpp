@@ -47,6 +47,9 @@ View MakeView(const Camera* camera, glm::ivec2 size) {
   return v;
 }
 
+// The mesh program's way of drawing a liquid display.
+constexpr int kLiquidShading = 3;
+
 int ShadingCode(Material::Shading s) {
   switch (s) {
     case Material::Shading::Lit:
@@ -120,13 +123,11 @@ Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int
   const std::string dir = assetDir + "/shaders";
   ui_ = std::make_unique<UiPainter>(dir, fontFile);
   mesh_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "mesh.frag");
-  liquidShader_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "liquid.frag");
   ripple_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "ripple.frag");
   particle_ = std::make_unique<ShaderProgram>(dir, "particle.vert", "particle.frag");
   sky_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "sky.frag");
   liquid_ = std::make_unique<GpuMesh>(MeshBuilder::LiquidVolume());
   meshUniforms_ = std::make_unique<MeshUniforms>(*mesh_);
-  liquidUniforms_ = std::make_unique<MeshUniforms>(*liquidShader_);
   particleViewProj_ = particle_->Find("uViewProj");
   skyColor_ = sky_->Find("uSky");
   rippleImage_ = ripple_->Find("uImage");
@@ -381,15 +382,12 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     lightColor = light->color * light->intensity;
     ambient = light->ambient;
   }
-  for (auto [program, u] : {std::pair(liquidShader_.get(), liquidUniforms_.get()),
-                            std::pair(mesh_.get(), meshUniforms_.get())}) {
-    program->Use();
-    program->Set(u->viewProj, view.viewProj);
-    program->Set(u->cameraPos, view.position);
-    program->Set(u->lightDir, toLight);
-    program->Set(u->lightColor, lightColor);
-    program->Set(u->ambient, ambient);
-  }
+  mesh_->Use();
+  mesh_->Set(meshUniforms_->viewProj, view.viewProj);
+  mesh_->Set(meshUniforms_->cameraPos, view.position);
+  mesh_->Set(meshUniforms_->lightDir, toLight);
+  mesh_->Set(meshUniforms_->lightColor, lightColor);
+  mesh_->Set(meshUniforms_->ambient, ambient);
   auto drawItem = [](const ShaderProgram& program, const MeshUniforms& u, const glm::mat4& model,
                      const glm::vec4& color, int shading, float flash, const GpuMesh& mesh) {
     program.Set(u.model, model);
@@ -428,21 +426,18 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   glDepthMask(GL_TRUE);
 
   // Liquids sit inside the glass, so they go before it; both faces, so the cut shows a surface.
-  if (!liquids_.empty())
-    liquidShader_->Use();
+  mesh_->Use();
   for (const LiquidDisplay* ld : liquids_) {
     if (ld->level <= 0)
       continue;
     const glm::mat4 model = poses_.WorldMatrix(ld->transform());
-    liquidShader_->Set(liquidUniforms_->surfaceY,
-                       MeshBuilder::LiquidSurfaceHeight(model, ld->level));
+    mesh_->Set(meshUniforms_->surfaceY, MeshBuilder::LiquidSurfaceHeight(model, ld->level));
     // The surface pivots on the liquid's axis as it sloshes, which keeps its volume.
     const glm::vec3 axis =
         model * glm::vec4(0, 0.5f * (MeshBuilder::kLiquidBottom + MeshBuilder::kLiquidTop), 0, 1);
-    liquidShader_->Set(liquidUniforms_->surfaceSlope, glm::vec2(axis.x, ld->surfaceSlope()));
-    drawItem(*liquidShader_, *liquidUniforms_, model, ld->liquidColor, 0, ld->flash, *liquid_);
+    mesh_->Set(meshUniforms_->surfaceSlope, glm::vec2(axis.x, ld->surfaceSlope()));
+    drawItem(*mesh_, *meshUniforms_, model, ld->liquidColor, kLiquidShading, ld->flash, *liquid_);
   }
-  mesh_->Use();
 
   // Glass: farthest first, inner faces before outer ones, without hiding what lies behind.
   std::sort(glass_.begin(), glass_.end(),

@@ -27,7 +27,9 @@ int RunWindowPart(const Options& options) {
       looked += (looked.empty() ? "" : ", ") + file.string();
       continue;
     }
-    void* part = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Functions bind on their first call: the part and the program are built together, and
+    // binding the thousands it could call up front costs the start several milliseconds.
+    void* part = dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!part) {
       std::fprintf(stderr, "spinduel: cannot load the window part: %s\n", dlerror());
       return 1;

@@ -47,8 +47,15 @@ View MakeView(const Camera* camera, glm::ivec2 size) {
   return v;
 }
 
-// The mesh program's way of drawing a liquid display.
+// The mesh program's ways of drawing a liquid display and the sky behind everything.
 constexpr int kLiquidShading = 3;
+constexpr int kSkyShading = 4;
+
+// One triangle over the whole picture in clip space; its normals carry the picture's 0..1
+// coordinates for the sky's gradient.
+MeshData SkyTriangle() {
+  return {{{{-1, -1, 0}, {0, 0, 1}}, {{3, -1, 0}, {2, 0, 1}}, {{-1, 3, 0}, {0, 2, 1}}}, {0, 1, 2}};
+}
 
 int ShadingCode(Material::Shading s) {
   switch (s) {
@@ -125,11 +132,10 @@ Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int
   mesh_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "mesh.frag");
   ripple_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "ripple.frag");
   particle_ = std::make_unique<ShaderProgram>(dir, "particle.vert", "particle.frag");
-  sky_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "sky.frag");
   liquid_ = std::make_unique<GpuMesh>(MeshBuilder::LiquidVolume());
+  sky_ = std::make_unique<GpuMesh>(SkyTriangle());
   meshUniforms_ = std::make_unique<MeshUniforms>(*mesh_);
   particleViewProj_ = particle_->Find("uViewProj");
-  skyColor_ = sky_->Find("uSky");
   rippleImage_ = ripple_->Find("uImage");
   rippleResolution_ = ripple_->Find("uResolution");
   rippleAmount_ = ripple_->Find("uAmount");
@@ -362,10 +368,13 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   glViewport(picture.x, picture.y, picture.z, picture.w);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  glBindVertexArray(emptyVao_);
-  sky_->Use();
-  sky_->Set(skyColor_, glm::vec3(view.background));
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  mesh_->Use();
+  mesh_->Set(meshUniforms_->viewProj, glm::mat4(1.0f));
+  mesh_->Set(meshUniforms_->model, glm::mat4(1.0f));
+  mesh_->Set(meshUniforms_->normalMatrix, glm::mat3(1.0f));
+  mesh_->Set(meshUniforms_->color, view.background);
+  mesh_->Set(meshUniforms_->shading, kSkyShading);
+  sky_->Draw();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glFrontFace(GL_CW);  // see MakeView

@@ -75,8 +75,14 @@ glm::vec2 BottleBar::Place(const engine::DrawnPoses* poses) const {
     const float theirX = WorldMatrix(other->bottle->transform(), poses)[3].x;
     const bool first = mineX != theirX ? mineX < theirX : object().Path() < other->object().Path();
     const glm::vec2 mine = at, theirs = other->Wanted(poses);
-    const auto [left, right] = first ? Separate(mine, theirs, group->sizeDelta, gap)
-                                     : Separate(theirs, mine, group->sizeDelta, gap);
+    auto [left, right] = first ? Separate(mine, theirs, group->sizeDelta, gap)
+                               : Separate(theirs, mine, group->sizeDelta, gap);
+    // Pushed apart against a wall, the pair moves off it together.
+    const float halfWidth = std::max(halfArenaWidth - group->sizeDelta.x * 0.5f, 0.0f);
+    const float lo = std::min(left.x, right.x), hi = std::max(left.x, right.x);
+    const float push = lo < -halfWidth ? -halfWidth - lo : hi > halfWidth ? halfWidth - hi : 0.0f;
+    left.x += push;
+    right.x += push;
     at = first ? left : right;
   }
   return at;

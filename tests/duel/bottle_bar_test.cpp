@@ -54,6 +54,7 @@ TEST(BottleBar, SitsJustAboveTheGlassAtAnyTiltClearOfTheOtherBottleAndItsBar) {
       {{-0.3f, 1.2f, 0}, {1.3f, 0.45f, 0}, 0, 90},
       {{-1.3f, 0.45f, 0}, {0.3f, 1.2f, 0}, -90, 0},
       {{-0.6f, 1.0f, 0}, {0.9f, 0.45f, 0}, 35, 90},  // leaning over the other
+      {{-4.95f, 1.2f, 0}, {-2.6f, 1.2f, 0}, 0, 0},   // near each other at a wall
   };
   for (const Case& c : cases) {
     Duel duel(duel_test::StillBottle("Player"));

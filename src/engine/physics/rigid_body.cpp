@@ -39,9 +39,11 @@ void RigidBody::MoveAlone(const Move& move) {
   };
   std::vector<Kept> kept;
   auto gather = [&kept](const Transform& t, const auto& self) -> void {
+    // Bottles turn every step: look through the children without collecting their bodies.
     for (Transform* child : t.children()) {
-      for (RigidBody* body : child->object().GetComponents<RigidBody>()) {
-        if (body->state_ && !body->isKinematic)
+      for (const auto& c : child->object().components()) {
+        auto* body = dynamic_cast<RigidBody*>(c.get());
+        if (body && !body->IsDestroyed() && body->state_ && !body->isKinematic)
           kept.push_back({body, child->position(), child->rotation()});
       }
       self(*child, self);

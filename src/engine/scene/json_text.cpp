@@ -122,8 +122,10 @@ class CheckedBuilder : public nlohmann::json_sax<Json> {
   bool end_array() override { return Close(); }
 
   bool key(string_t& name) override {
-    Json& object = *open_.back();
-    if (object.contains(name)) {
+    // One look-up per key: the slot is made here, or the key was there already (and `name` is
+    // then left as it was, for the message).
+    auto [slot, fresh] = open_.back()->get_ref<Json::object_t&>().try_emplace(std::move(name));
+    if (!fresh) {
       // The parser hands over the key decoded ("\u0061" is "a"); the message points at its
       // opening quote, the last unescaped one before the closing quote just read.
       std::size_t quote = Offset() - 1;
@@ -137,7 +139,7 @@ class CheckedBuilder : public nlohmann::json_sax<Json> {
       }
       return Fail(Where(text_, quote, true) + ": duplicate key " + Quoted(name));
     }
-    slot_ = &object[name];
+    slot_ = &slot->second;
     return true;
   }
 

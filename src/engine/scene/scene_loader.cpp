@@ -442,9 +442,11 @@ class SceneBuilder final : public LoadContext {
 
 // A reload reads the same file again and again; parsing it is the dearest part of a load, so
 // the last good parse is kept and reused while the text is byte for byte the same.
+// It lives as long as the process and is never taken apart at exit, where freeing its thousands
+// of nodes would only delay the end.
 const Json& ParseCached(const std::string& text, const std::string& name) {
-  static std::string lastText;
-  static Json lastRoot;
+  static std::string& lastText = *new std::string;
+  static Json& lastRoot = *new Json;
   if (lastRoot.is_null() || text != lastText) {
     Json root = ParseText(text, name);
     lastRoot = std::move(root);

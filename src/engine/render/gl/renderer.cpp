@@ -47,16 +47,6 @@ View MakeView(const Camera* camera, glm::ivec2 size) {
   return v;
 }
 
-// The mesh program's ways of drawing a liquid display and the sky behind everything.
-constexpr int kLiquidShading = 3;
-constexpr int kSkyShading = 4;
-
-// One triangle over the whole picture in clip space; its normals carry the picture's 0..1
-// coordinates for the sky's gradient.
-MeshData SkyTriangle() {
-  return {{{{-1, -1, 0}, {0, 0, 1}}, {{3, -1, 0}, {2, 0, 1}}, {{-1, 3, 0}, {0, 2, 1}}}, {0, 1, 2}};
-}
-
 int ShadingCode(Material::Shading s) {
   switch (s) {
     case Material::Shading::Lit:
@@ -130,12 +120,15 @@ Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int
   const std::string dir = assetDir + "/shaders";
   ui_ = std::make_unique<UiPainter>(dir, fontFile);
   mesh_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "mesh.frag");
+  liquidShader_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "liquid.frag");
   ripple_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "ripple.frag");
   particle_ = std::make_unique<ShaderProgram>(dir, "particle.vert", "particle.frag");
+  sky_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "sky.frag");
   liquid_ = std::make_unique<GpuMesh>(MeshBuilder::LiquidVolume());
-  sky_ = std::make_unique<GpuMesh>(SkyTriangle());
   meshUniforms_ = std::make_unique<MeshUniforms>(*mesh_);
+  liquidUniforms_ = std::make_unique<MeshUniforms>(*liquidShader_);
   particleViewProj_ = particle_->Find("uViewProj");
+  skyColor_ = sky_->Find("uSky");
   rippleImage_ = ripple_->Find("uImage");
   rippleResolution_ = ripple_->Find("uResolution");
   rippleAmount_ = ripple_->Find("uAmount");
@@ -368,13 +361,10 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   glViewport(picture.x, picture.y, picture.z, picture.w);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  mesh_->Use();
-  mesh_->Set(meshUniforms_->viewProj, glm::mat4(1.0f));
-  mesh_->Set(meshUniforms_->model, glm::mat4(1.0f));
-  mesh_->Set(meshUniforms_->normalMatrix, glm::mat3(1.0f));
-  mesh_->Set(meshUniforms_->color, view.background);
-  mesh_->Set(meshUniforms_->shading, kSkyShading);
-  sky_->Draw();
+  glBindVertexArray(emptyVao_);
+  sky_->Use();
+  sky_->Set(skyColor_, glm::vec3(view.background));
+  glDrawArrays(GL_TRIANGLES, 0, 3);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glFrontFace(GL_CW);  // see MakeView
@@ -391,12 +381,15 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     lightColor = light->color * light->intensity;
     ambient = light->ambient;
   }
-  mesh_->Use();
-  mesh_->Set(meshUniforms_->viewProj, view.viewProj);
-  mesh_->Set(meshUniforms_->cameraPos, view.position);
-  mesh_->Set(meshUniforms_->lightDir, toLight);
-  mesh_->Set(meshUniforms_->lightColor, lightColor);
-  mesh_->Set(meshUniforms_->ambient, ambient);
+  for (auto [program, u] : {std::pair(liquidShader_.get(), liquidUniforms_.get()),
+                            std::pair(mesh_.get(), meshUniforms_.get())}) {
+    program->Use();
+    program->Set(u->viewProj, view.viewProj);
+    program->Set(u->cameraPos, view.position);
+    program->Set(u->lightDir, toLight);
+    program->Set(u->lightColor, lightColor);
+    program->Set(u->ambient, ambient);
+  }
   auto drawItem = [](const ShaderProgram& program, const MeshUniforms& u, const glm::mat4& model,
                      const glm::vec4& color, int shading, float flash, const GpuMesh& mesh) {
     program.Set(u.model, model);
@@ -435,18 +428,21 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   glDepthMask(GL_TRUE);
 
   // Liquids sit inside the glass, so they go before it; both faces, so the cut shows a surface.
-  mesh_->Use();
+  if (!liquids_.empty())
+    liquidShader_->Use();
   for (const LiquidDisplay* ld : liquids_) {
     if (ld->level <= 0)
       continue;
     const glm::mat4 model = poses_.WorldMatrix(ld->transform());
-    mesh_->Set(meshUniforms_->surfaceY, MeshBuilder::LiquidSurfaceHeight(model, ld->level));
+    liquidShader_->Set(liquidUniforms_->surfaceY,
+                       MeshBuilder::LiquidSurfaceHeight(model, ld->level));
     // The surface pivots on the liquid's axis as it sloshes, which keeps its volume.
     const glm::vec3 axis =
         model * glm::vec4(0, 0.5f * (MeshBuilder::kLiquidBottom + MeshBuilder::kLiquidTop), 0, 1);
-    mesh_->Set(meshUniforms_->surfaceSlope, glm::vec2(axis.x, ld->surfaceSlope()));
-    drawItem(*mesh_, *meshUniforms_, model, ld->liquidColor, kLiquidShading, ld->flash, *liquid_);
+    liquidShader_->Set(liquidUniforms_->surfaceSlope, glm::vec2(axis.x, ld->surfaceSlope()));
+    drawItem(*liquidShader_, *liquidUniforms_, model, ld->liquidColor, 0, ld->flash, *liquid_);
   }
+  mesh_->Use();
 
   // Glass: farthest first, inner faces before outer ones, without hiding what lies behind.
   std::sort(glass_.begin(), glass_.end(),

@@ -67,7 +67,7 @@ class Renderer {
   // Draws the sprites gathered in particleVerts_ (camera-facing or lying flat) in one call.
   void DrawSprites(const glm::mat4& viewProj);
 
-  // The uniforms of the mesh program (lit, unlit, glass, liquid and sky), found once.
+  // The uniforms of the lit mesh and liquid programs, found once.
   struct MeshUniforms {
     ShaderProgram::Uniform viewProj, cameraPos, lightDir, lightColor, ambient, model, normalMatrix,
         color, shading, flash, surfaceY, surfaceSlope;
@@ -81,10 +81,10 @@ class Renderer {
     float flash;
   };
 
-  std::unique_ptr<ShaderProgram> mesh_, ripple_, particle_;
+  std::unique_ptr<ShaderProgram> mesh_, liquidShader_, ripple_, particle_, sky_;
   std::unique_ptr<UiPainter> ui_;
   std::array<std::unique_ptr<GpuMesh>, 9> meshes_;  // one per MeshKind
-  std::unique_ptr<GpuMesh> liquid_, sky_;
+  std::unique_ptr<GpuMesh> liquid_;
   std::array<Target, 2> targets_;
   glm::ivec2 targetSize_{0};
   int targetCount_ = 0;
@@ -94,9 +94,9 @@ class Renderer {
   unsigned emptyVao_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0;
   std::vector<float> particleVerts_;
-  std::unique_ptr<MeshUniforms> meshUniforms_;
-  ShaderProgram::Uniform particleViewProj_, rippleImage_, rippleResolution_, rippleAmount_,
-      rippleCentre_;
+  std::unique_ptr<MeshUniforms> meshUniforms_, liquidUniforms_;
+  ShaderProgram::Uniform particleViewProj_, skyColor_, rippleImage_, rippleResolution_,
+      rippleAmount_, rippleCentre_;
   DrawnPoses poses_;
   // What a frame draws, gathered in one walk of the scene; kept to reuse their memory.
   std::vector<Item> opaque_, glass_;

@@ -56,14 +56,10 @@ std::vector<glm::ivec2> Changed(const Image& a, const Image& b, float by = 0.06f
   return out;
 }
 
-// Short duels keep the window runs quick: each renders every frame up to the one it shows. The
-// bot's spin pause and hit strength are the ones these moments were chosen on, so that a retune of
-// the duel's balance does not move the hits and breaks that the looks are judged at.
-const std::vector<std::string> kShortDuel = {
-    "--set", "Player/Bottle:PlayerController.maxHitPoints=9",
-    "--set", "Bot/Bottle:BotController.maxHitPoints=9",
-    "--set", "Bot/Bottle:BotController.cooldownTime=0.5",
-    "--set", "Bot/Bottle:BotController.maxDamageSpeed=26"};
+// Short duels keep the window runs quick: each renders every frame up to the one it shows.
+const std::vector<std::string> kShortDuel = {"--set",
+                                             "Player/Bottle:PlayerController.maxHitPoints=9",
+                                             "--set", "Bot/Bottle:BotController.maxHitPoints=9"};
 
 std::vector<std::string> At(int seed, long frame, std::vector<std::string> sets) {
   std::vector<std::string> args = {"--autoplay", "--seed", std::to_string(seed), "--frames",
@@ -105,8 +101,9 @@ Moment FindHit(int seed, const std::string& screen) {
   return {};
 }
 
-Moment FindBreak(int seed, const std::string& screen) {
-  const auto run = render_test::Headless(At(seed, 3000, {}), screen);
+// The first break of a seeded duel played with `sets` on top of the short duel's.
+Moment FindBreakWith(int seed, const std::string& screen, const std::vector<std::string>& sets) {
+  const auto run = render_test::Headless(At(seed, 3000, sets), screen);
   for (const nlohmann::json& r : run.trace) {
     for (const auto& s : r.at("sounds")) {
       if (s.at("name") != "shatter")
@@ -118,6 +115,10 @@ Moment FindBreak(int seed, const std::string& screen) {
     }
   }
   return {};
+}
+
+Moment FindBreak(int seed, const std::string& screen) {
+  return FindBreakWith(seed, screen, {});
 }
 
 // The moment in the first of a few seeded duels that has one (frame 0 when none has).
@@ -246,55 +247,70 @@ TEST_P(EffectsAtSize, TheShatterStartsWithItsPiecesInsideTheBottleAndThrowsThemO
   EXPECT_GT(gone, static_cast<int>(later.size()) / 3);
 }
 
-// Broken glass flying over the wall reads on every theme of the arena: most of what the pieces
-// cover stands apart in brightness from the wall around them, and they are big enough to see.
+// Broken glass reads on every theme of the arena, over the light floor and back wall and against
+// the dark side walls alike: most of what the pieces cover stands apart in brightness from the wall
+// around them, and they are big enough to see.
 TEST(EffectsLook, ShatteredGlassStandsOutFromTheWallOnEveryTheme) {
-  const Moment broke = First(FindBreak, "540x960");
-  ASSERT_GT(broke.frame, 0) << "no autoplayed duel ended";
-  const long frame = broke.frame + 20;  // the flash is over, the pieces fly over the wall
-  SCOPED_TRACE("seed " + std::to_string(broke.seed) + " frame " + std::to_string(frame));
-  const View view(render_test::Dump(At(broke.seed, frame, {}), ""), glm::vec2(540, 960));
-  const float unit = view.PixelsPerUnit(broke.pos.z);
-  auto luma = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f)); };
-  auto themed = [&](int theme, const char* tint) {
-    std::vector<std::string> look = {kNoRipple, "Theme:ThemeManager.useTestTheme=true",
-                                     "Theme:ThemeManager.testThemeIndex=" + std::to_string(theme)};
-    if (tint)
-      look.push_back(tint);
-    return render_test::Screenshot(At(broke.seed, frame, look));
+  struct Duel {
+    const char* where;
+    std::vector<std::string> sets;
   };
-  // Where the pieces are: what a tint of theirs changes. The theme changes colours only.
-  Image shot = themed(0, nullptr);
-  const std::vector<glm::ivec2> pieces =
-      Changed(shot, themed(0, "Materials/Shard:Material.color=[1,0,0,0.9]"), 0.2f);
-  ASSERT_GT(pieces.size(), static_cast<std::size_t>(0.5f * unit * unit)) << "pieces too small";
-  std::vector<bool> covered(static_cast<std::size_t>(shot.width * shot.height), false);
-  for (const glm::ivec2 p : pieces)
-    covered[static_cast<std::size_t>(p.y * shot.width + p.x)] = true;
-  for (int theme = 0; theme < 5; ++theme) {
-    SCOPED_TRACE("theme " + std::to_string(theme));
-    if (theme > 0)
-      shot = themed(theme, nullptr);
-    // The wall round the pieces: the pixels near one that no piece covers.
-    std::vector<float> around;
-    const int reach = static_cast<int>(0.3f * unit);
-    for (std::size_t i = 0; i < pieces.size(); i += 7) {
-      for (const glm::ivec2 d : {glm::ivec2(reach, 0), glm::ivec2(-reach, 0), glm::ivec2(0, reach),
-                                 glm::ivec2(0, -reach)}) {
-        const glm::ivec2 q = pieces[i] + d;
-        if (q.x >= 0 && q.y >= 0 && q.x < shot.width && q.y < shot.height &&
-            !covered[static_cast<std::size_t>(q.y * shot.width + q.x)])
-          around.push_back(luma(shot.At(q.x, q.y)));
-      }
-    }
-    ASSERT_FALSE(around.empty());
-    std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
-    const float wall = around[around.size() / 2];
-    int apart = 0;
+  // Seed 1's duel breaks with the glass flying at a side wall; against a bot that pauses longer
+  // between spins and hits softer, it breaks with the glass flying over the floor and back wall.
+  const Duel duels[] = {{"side wall", {}},
+                        {"floor and back wall",
+                         {"Bot/Bottle:BotController.cooldownTime=0.5",
+                          "Bot/Bottle:BotController.maxDamageSpeed=26"}}};
+  auto luma = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f)); };
+  for (const Duel& duel : duels) {
+    SCOPED_TRACE(duel.where);
+    const Moment broke = FindBreakWith(1, "540x960", duel.sets);
+    ASSERT_GT(broke.frame, 0) << "no autoplayed duel ended";
+    const long frame = broke.frame + 20;  // the flash is over, the pieces fly over the wall
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    const View view(render_test::Dump(At(1, frame, duel.sets), ""), glm::vec2(540, 960));
+    const float unit = view.PixelsPerUnit(broke.pos.z);
+    auto themed = [&](int theme, const char* tint) {
+      std::vector<std::string> look = duel.sets;
+      look.insert(look.end(), {kNoRipple, "Theme:ThemeManager.useTestTheme=true",
+                               "Theme:ThemeManager.testThemeIndex=" + std::to_string(theme)});
+      if (tint)
+        look.push_back(tint);
+      return render_test::Screenshot(At(1, frame, look));
+    };
+    // Where the pieces are: what a tint of theirs changes. The theme changes colours only.
+    Image shot = themed(0, nullptr);
+    const std::vector<glm::ivec2> pieces =
+        Changed(shot, themed(0, "Materials/Shard:Material.color=[1,0,0,0.9]"), 0.2f);
+    ASSERT_GT(pieces.size(), static_cast<std::size_t>(0.5f * unit * unit)) << "pieces too small";
+    std::vector<bool> covered(static_cast<std::size_t>(shot.width * shot.height), false);
     for (const glm::ivec2 p : pieces)
-      apart += std::fabs(luma(shot.At(p.x, p.y)) - wall) > 0.2f ? 1 : 0;
-    EXPECT_GT(apart, static_cast<int>(pieces.size() * 7 / 10))
-        << "of " << pieces.size() << " piece pixels; wall brightness " << wall;
+      covered[static_cast<std::size_t>(p.y * shot.width + p.x)] = true;
+    for (int theme = 0; theme < 5; ++theme) {
+      SCOPED_TRACE("theme " + std::to_string(theme));
+      if (theme > 0)
+        shot = themed(theme, nullptr);
+      // The wall round the pieces: the pixels near one that no piece covers.
+      std::vector<float> around;
+      const int reach = static_cast<int>(0.3f * unit);
+      for (std::size_t i = 0; i < pieces.size(); i += 7) {
+        for (const glm::ivec2 d : {glm::ivec2(reach, 0), glm::ivec2(-reach, 0),
+                                   glm::ivec2(0, reach), glm::ivec2(0, -reach)}) {
+          const glm::ivec2 q = pieces[i] + d;
+          if (q.x >= 0 && q.y >= 0 && q.x < shot.width && q.y < shot.height &&
+              !covered[static_cast<std::size_t>(q.y * shot.width + q.x)])
+            around.push_back(luma(shot.At(q.x, q.y)));
+        }
+      }
+      ASSERT_FALSE(around.empty());
+      std::nth_element(around.begin(), around.begin() + around.size() / 2, around.end());
+      const float wall = around[around.size() / 2];
+      int apart = 0;
+      for (const glm::ivec2 p : pieces)
+        apart += std::fabs(luma(shot.At(p.x, p.y)) - wall) > 0.2f ? 1 : 0;
+      EXPECT_GT(apart, static_cast<int>(pieces.size() * 7 / 10))
+          << "of " << pieces.size() << " piece pixels; wall brightness " << wall;
+    }
   }
 }
 

@@ -7,7 +7,10 @@
 //                           with OpenGL answered by no-op stubs once the renderer stands, so the
 //                           driver's time (Mesa's, on this thread and its own) is left out;
 //                           "engine_us" = "step_us" (the frame's game and physics) + "draw_us"
-//                           (walking the scene and making the draw calls), "gl_calls" per frame
+//                           (walking the scene and making the draw calls), "gl_calls" per frame,
+//                           "slowest_frame_us" the slowest frame's wall time and
+//                           "faces_baked_in_frame" the font faces rasterised while drawing, both
+//                           after each duel's first frame
 //   BM_FirstFrameInProcess  font lookup, window, renderer, sound, scene, one frame drawn and
 //                           presented, in this process, each part timed
 //   BM_FirstFrame           exec to the first presented frame: the game and the bare program
@@ -115,11 +118,15 @@ struct DuelWindow {
   void Frame(engine::SceneRunner& runner, app::Autoplayer& autoplayer) {
     autoplayer.BeforeFrame(runner.scene());
     const double t0 = ThreadSeconds();
+    const auto wall = std::chrono::steady_clock::now();
     runner.Frame(1.0f / 60.0f);
     const double t1 = ThreadSeconds();
     renderer.Render(runner.scene(), size);
     stepSeconds += t1 - t0;
     drawSeconds += ThreadSeconds() - t1;
+    slowestSeconds =
+        std::max(slowestSeconds,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
     ++frames;
   }
   void Report(benchmark::State& state) const {
@@ -128,6 +135,8 @@ struct DuelWindow {
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     state.counters["step_us"] = stepSeconds / n * 1e6;
     state.counters["draw_us"] = drawSeconds / n * 1e6;
+    state.counters["slowest_frame_us"] = slowestSeconds * 1e6;
+    state.counters["faces_baked_in_frame"] = renderer.FontFacesBakedInPlace() - bakesBefore;
   }
 
   engine::GlWindow window;
@@ -135,6 +144,8 @@ struct DuelWindow {
   glm::ivec2 size;
   long frames = 0;
   double stepSeconds = 0, drawSeconds = 0;
+  double slowestSeconds = 0;  // wall clock: a face waited for on a worker counts too
+  int bakesBefore = 0;        // faces the uncounted first frames made
 };
 
 void BM_WholeDuel(benchmark::State& state) {
@@ -187,21 +198,22 @@ struct GlStub<void(EPOXY_CALLSPEC*)(GLsizei, GLuint*)> {  // glGen*
   }
 };
 
-#define SPINDUEL_STUBBED_GL(X)                                                                    \
-  X(ActiveTexture)                                                                                \
-  X(BindBuffer)                                                                                   \
-  X(BindFramebuffer) X(BindRenderbuffer) X(BindTexture) X(BindVertexArray) X(BlendFunc)           \
-      X(BlitFramebuffer) X(BufferData) X(BufferSubData) X(Clear) X(ClearColor) X(CullFace)        \
-          X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteRenderbuffers) X(DeleteTextures)         \
-              X(DeleteVertexArrays) X(DepthFunc) X(DepthMask) X(Disable) X(DrawArrays)            \
-                  X(DrawElements) X(Enable) X(EnableVertexAttribArray) X(FramebufferRenderbuffer) \
-                      X(FramebufferTexture2D) X(FrontFace) X(GenBuffers) X(GenFramebuffers)       \
-                          X(GenRenderbuffers) X(GenTextures) X(GenVertexArrays) X(GetError)       \
-                              X(GetUniformLocation) X(PixelStorei) X(RenderbufferStorage)         \
-                                  X(TexImage2D) X(TexParameteri) X(TexSubImage2D) X(Uniform1f)    \
-                                      X(Uniform1i) X(Uniform2fv) X(Uniform3fv) X(Uniform4fv)      \
-                                          X(UniformMatrix3fv) X(UniformMatrix4fv) X(UseProgram)   \
-                                              X(VertexAttribPointer) X(Viewport)
+#define SPINDUEL_STUBBED_GL(X)                                                                     \
+  X(ActiveTexture)                                                                                 \
+  X(BindBuffer)                                                                                    \
+  X(BindFramebuffer)                                                                               \
+  X(BindRenderbuffer) X(BindTexture) X(BindVertexArray) X(BlendFunc) X(BlitFramebuffer)            \
+      X(BufferData) X(BufferSubData) X(Clear) X(ClearColor) X(CullFace) X(DeleteBuffers)           \
+          X(DeleteFramebuffers) X(DeleteRenderbuffers) X(DeleteTextures) X(DeleteVertexArrays)     \
+              X(DepthFunc) X(DepthMask) X(Disable) X(DrawArrays) X(DrawElements) X(Enable)         \
+                  X(EnableVertexAttribArray) X(FramebufferRenderbuffer) X(FramebufferTexture2D)    \
+                      X(FrontFace) X(GenBuffers) X(GenFramebuffers) X(GenRenderbuffers)            \
+                          X(GenTextures) X(GenVertexArrays) X(GetError) X(GetUniformLocation)      \
+                              X(PixelStorei) X(RenderbufferStorage) X(TexImage2D) X(TexParameteri) \
+                                  X(TexSubImage2D) X(Uniform1f) X(Uniform1i) X(Uniform2fv)         \
+                                      X(Uniform3fv) X(Uniform4fv) X(UniformMatrix3fv)              \
+                                          X(UniformMatrix4fv) X(UseProgram) X(VertexAttribPointer) \
+                                              X(Viewport)
 
 class StubbedGl {
  public:
@@ -238,10 +250,12 @@ void BM_EngineFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto runner = DuelWindow::NewDuel(seed++);
     app::Autoplayer autoplayer;
+    const int bakesAtStart = duel.renderer.FontFacesBakedInPlace();
     autoplayer.BeforeFrame(runner->scene());
     runner->Frame(1.0f / 60.0f);
     duel.renderer.Render(runner->scene(), duel.size);
     duel.window.Swap();
+    duel.bakesBefore += duel.renderer.FontFacesBakedInPlace() - bakesAtStart;
     {
       const StubbedGl stubs;
       for (int f = 1; f < kMaxDuelFrames && !app::DuelFinishShown(runner->scene()); ++f) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -47,6 +48,29 @@ TEST(FontAtlas, BakesTheSamePixelsAndGlyphsAsStbsBaker) {
         ASSERT_EQ(g.uv0, glm::vec2(c.x0, c.y0) * inv) << "glyph " << i;
         ASSERT_EQ(g.advance, c.xadvance) << "glyph " << i;
       }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// World labels take the first rung at or above the size they want, never more than about an
+// eighth larger, so they stay crisp and drawn down only a little.
+TEST(FontAtlas, RungIsTheNearestLadderSizeAtOrAbove) {
+  for (float wanted = 0.5f; wanted <= 300.0f; wanted += 0.25f) {
+    const int rung = engine::FontAtlas::Rung(wanted);
+    SCOPED_TRACE(wanted);
+    if (wanted > 256.0f) {
+      EXPECT_EQ(rung, 256);
+      continue;
+    }
+    EXPECT_GE(static_cast<float>(rung), wanted);
+    EXPECT_LE(static_cast<float>(rung), std::max(4.0f, wanted * 1.13f + 1.0f));
+    if (rung > 4) {
+      EXPECT_LT(static_cast<float>(engine::FontAtlas::RungBelow(rung)), wanted);
+      EXPECT_EQ(engine::FontAtlas::RungAbove(engine::FontAtlas::RungBelow(rung)), rung);
     }
   }
 }

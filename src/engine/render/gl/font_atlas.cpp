@@ -3,9 +3,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "engine/render/gl/stb_truetype_private.h"
@@ -14,6 +16,12 @@ namespace engine {
 namespace {
 constexpr uint32_t kFirst = 32;
 constexpr uint32_t kCount = 224;
+constexpr int kSmallest = 4;
+constexpr int kLargest = 256;
+
+int NextRung(int rung) {
+  return std::max(rung + 1, static_cast<int>(std::lround(static_cast<float>(rung) * 1.125f)));
+}
 }  // namespace
 
 const FontAtlas::Glyph& FontAtlas::Face::Get(uint32_t codePoint) const {
@@ -32,6 +40,8 @@ FontAtlas::FontAtlas(const std::string& fontFile) {
 }
 
 FontAtlas::~FontAtlas() {
+  for (auto& [size, pending] : baking_)
+    pending.wait();
   for (auto& [size, face] : faces_)
     glDeleteTextures(1, &face->texture);
 }
@@ -103,13 +113,50 @@ FontAtlas::Baked FontAtlas::Bake(const std::vector<unsigned char>& ttf, int pixe
   return out;
 }
 
+int FontAtlas::Rung(float wanted) {
+  int rung = kSmallest;
+  while (rung < kLargest && static_cast<float>(rung) < wanted)
+    rung = std::min(NextRung(rung), kLargest);
+  return rung;
+}
+
+int FontAtlas::RungBelow(int rung) {
+  int below = kSmallest;
+  for (int r = kSmallest; r < rung; r = std::min(NextRung(r), kLargest))
+    below = r;
+  return below;
+}
+
+int FontAtlas::RungAbove(int rung) {
+  return std::min(NextRung(rung), kLargest);
+}
+
+void FontAtlas::Prefetch(int pixels) {
+  pixels = std::clamp(pixels, kSmallest, kLargest);
+  if (faces_.count(pixels) || baking_.count(pixels))
+    return;
+  try {
+    baking_.emplace(pixels,
+                    std::async(std::launch::async, &FontAtlas::Bake, std::cref(ttf_), pixels));
+  } catch (const std::system_error&) {
+    // No thread to spare: the face is baked in place when it is asked for.
+  }
+}
+
 const FontAtlas::Face& FontAtlas::At(int pixels) {
-  pixels = std::clamp(pixels, 4, 256);
+  pixels = std::clamp(pixels, kSmallest, kLargest);
   auto it = faces_.find(pixels);
   if (it != faces_.end())
     return *it->second;
 
-  const Baked baked = Bake(ttf_, pixels);
+  Baked baked;
+  if (auto pending = baking_.find(pixels); pending != baking_.end()) {
+    baked = pending->second.get();
+    baking_.erase(pending);
+  } else {
+    baked = Bake(ttf_, pixels);
+    ++bakedInPlace_;
+  }
   auto face = std::make_unique<Face>(baked.face);
   glGenTextures(1, &face->texture);
   glBindTexture(GL_TEXTURE_2D, face->texture);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,8 +35,19 @@ class FontAtlas {
   FontAtlas(const FontAtlas&) = delete;
   FontAtlas& operator=(const FontAtlas&) = delete;
 
-  // The face at this many pixels (clamped to 4..256), made on first use.
+  // The face at this many pixels (clamped to 4..256), made on first use; one baking on a worker
+  // is waited for.
   const Face& At(int pixels);
+  // Starts baking the face at this many pixels on a worker, unless it is made or under way, so
+  // a label showing later does not stall its frame rasterising it.
+  void Prefetch(int pixels);
+  // Faces rasterised on the calling thread because none was ready or under way.
+  int BakedInPlace() const { return bakedInPlace_; }
+  // The world labels' face sizes: a fixed ladder about 12% apart, so a label moving in depth
+  // keeps its face; this returns the first rung at or above `wanted` pixels (4..256).
+  static int Rung(float wanted);
+  static int RungBelow(int rung);
+  static int RungAbove(int rung);
   // Width of one line in pixels.
   float Measure(const Face& face, const std::string& utf8) const;
   // Code points of a UTF-8 string; broken sequences read as '?'.
@@ -53,6 +65,8 @@ class FontAtlas {
  private:
   std::vector<unsigned char> ttf_;
   std::map<int, std::unique_ptr<Face>> faces_;
+  std::map<int, std::future<Baked>> baking_;  // after ttf_, which the workers read
+  int bakedInPlace_ = 0;
 };
 
 }  // namespace engine

@@ -519,6 +519,10 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   glDisable(GL_BLEND);
 }
 
+int Renderer::FontFacesBakedInPlace() const {
+  return ui_->FacesBakedInPlace();
+}
+
 std::vector<uint8_t> Renderer::ReadPixels(glm::ivec2 size) const {
   std::vector<uint8_t> rows(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) *
                             4);

@@ -52,6 +52,8 @@ class Renderer {
   std::vector<uint8_t> ReadPixels(glm::ivec2 size) const;
   // Samples per pixel of the scene's drawing: 1 once multisampling proved unavailable.
   int samples() const { return samples_; }
+  // Font faces rasterised while drawing because none was ready: each made its frame slow.
+  int FontFacesBakedInPlace() const;
 
  private:
   struct Target {

@@ -171,6 +171,28 @@ void UiPainter::Draw(const std::vector<const Canvas*>& canvases, Canvas::RenderM
   }
   Flush();
   glBindVertexArray(0);
+  // After this frame's own faces, so the workers do not hold up the first frame.
+  if (mode == Canvas::RenderMode::ScreenSpace)
+    for (const Canvas* canvas : sorted_)
+      PrefetchFaces(*canvas);
+}
+
+void UiPainter::PrefetchFaces(const Canvas& canvas) {
+  const float scale = canvas.ScaleFactor();
+  auto [it, added] = prefetchedAt_.try_emplace(&canvas, scale);
+  if (!added && it->second == scale)
+    return;
+  it->second = scale;
+  PrefetchFaces(canvas.object(), scale);
+}
+
+void UiPainter::PrefetchFaces(const SceneObject& object, float scale) {
+  for (const auto& c : object.components())
+    if (!c->IsDestroyed() && (kinds_.Of(*c) & DrawKinds::kText))
+      font_.Prefetch(std::max(
+          1, static_cast<int>(std::lround(static_cast<const Text&>(*c).fontSize * scale))));
+  for (const Transform* child : object.transform().children())
+    PrefetchFaces(child->object(), scale);
 }
 
 void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame,
@@ -282,11 +304,13 @@ void UiPainter::AddImage(const Image& image, const Frame& frame, const glm::vec4
 void UiPainter::AddText(const Text& text, const Frame& frame, const glm::vec4& rect) {
   if (text.text.empty() || text.color.a <= 0)
     return;
-  // Rasterised at the size it shows on screen, laid out in canvas units.
+  // Rasterised at the size it shows on screen, laid out in canvas units. A world label's size
+  // drifts as its bottle moves, so it takes the ladder's face at or above it, scaled down.
+  const float wanted = text.fontSize * frame.pixelsPerUnit;
   const int pixels =
-      std::max(1, static_cast<int>(std::lround(text.fontSize * frame.pixelsPerUnit)));
+      frame.world ? FontAtlas::Rung(wanted) : std::max(1, static_cast<int>(std::lround(wanted)));
   const bool snap = !frame.world && frame.Upright();
-  TextMesh& mesh = MeshOf(text, pixels, {rect.z, rect.w}, frame.pixelsPerUnit, snap);
+  TextMesh& mesh = MeshOf(text, pixels, {rect.z, rect.w}, frame.pixelsPerUnit, snap, frame.world);
   if (mesh.vertices == 0)
     return;
   const glm::mat4 toCorner = glm::translate(glm::mat4(1.0f), glm::vec3(rect.x, rect.y, 0));
@@ -315,7 +339,7 @@ void UiPainter::AddText(const Text& text, const Frame& frame, const glm::vec4& r
 }
 
 UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 size,
-                                       float pixelsPerUnit, bool snap) {
+                                       float pixelsPerUnit, bool snap, bool world) {
   Label& label = texts_[&text];
   label.lastUsed = draws_;
   if (label.current.Shows(text, pixels, size, snap))
@@ -324,7 +348,12 @@ UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 s
   TextMesh& mesh = label.current;
   if (mesh.Shows(text, pixels, size, snap) && (!snap || mesh.pixelsPerUnit == pixelsPerUnit))
     return mesh;
-  // The older of the two is laid out again, in its own buffers.
+  // The older of the two is laid out again, in its own buffers; a world label's neighbouring
+  // rungs start baking, ready before it drifts onto them.
+  if (world) {
+    font_.Prefetch(FontAtlas::RungBelow(pixels));
+    font_.Prefetch(FontAtlas::RungAbove(pixels));
+  }
   mesh.text = text.text;
   mesh.pixels = pixels;
   mesh.fontSize = text.fontSize;

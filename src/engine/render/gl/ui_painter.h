@@ -40,6 +40,8 @@ class UiPainter {
   // between physics steps.
   void Draw(const std::vector<const Canvas*>& canvases, Canvas::RenderMode mode,
             const glm::mat4& viewProj, glm::ivec2 size, const DrawnPoses* poses = nullptr);
+  // Faces rasterised while drawing because none was ready (each is a slow frame).
+  int FacesBakedInPlace() const { return font_.BakedInPlace(); }
 
  private:
   struct Frame;  // where a canvas's units go: pixels or world, and the elements' own scaling
@@ -81,9 +83,14 @@ class UiPainter {
     TextMesh current, previous;
     long lastUsed = 0;
   };
-  TextMesh& MeshOf(const Text& text, int pixels, glm::vec2 size, float pixelsPerUnit, bool snap);
+  TextMesh& MeshOf(const Text& text, int pixels, glm::vec2 size, float pixelsPerUnit, bool snap,
+                   bool world);
   void Build(TextMesh& mesh, const Text& text, float pixelsPerUnit);
   void ForgetUnused();
+  // Starts the faces of every label under a screen canvas, shown or not, on workers, so a
+  // panel's first showing does not rasterise its faces in that frame.
+  void PrefetchFaces(const Canvas& canvas);
+  void PrefetchFaces(const SceneObject& object, float scale);
 
   std::unique_ptr<ShaderProgram> shader_;
   ShaderProgram::Uniform fontUniform_, modelUniform_, alphaUniform_, projectionUniform_;
@@ -93,6 +100,7 @@ class UiPainter {
   unsigned vao_ = 0, vbo_ = 0;
   std::vector<float> verts_;
   std::unordered_map<const Text*, Label> texts_;
+  std::unordered_map<const Canvas*, float> prefetchedAt_;  // the scale its faces were started for
   long draws_ = 0;
 };
 

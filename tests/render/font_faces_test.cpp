@@ -1,0 +1,61 @@
+// Font faces during a windowed duel: a face rasterised while drawing makes that frame slow, so
+// after the first frame every label, the bottles' moving ones and the finish panel's, must find
+// its face made or baking on a worker.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/autoplayer.h"
+#include "app/duel_state.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/platform/screen.h"
+#include "engine/render/gl/font_lookup.h"
+#include "engine/render/gl/gl_window.h"
+#include "engine/render/gl/renderer.h"
+#include "engine/scene/scene_runner.h"
+#include "game/game_types.h"
+#include "render/render_test_support.h"
+#include "support/services_support.h"
+
+namespace {
+
+class FontFaces : public testing::TestWithParam<render_test::WindowSize> {};
+
+TEST_P(FontFaces, NoneIsRasterisedWhileDrawingAfterTheFirstFrame) {
+  test_support::Services services;
+  Mirthwell::RegisterGameTypes();
+  const render_test::WindowSize window = GetParam();
+  engine::GlWindow gl("font faces", window.width, window.height);
+  engine::Renderer renderer(render_test::SourcePath("assets"),
+                            engine::FindFontFile({"Comfortaa", "DejaVu Sans"}));
+  const glm::ivec2 size = gl.DrawableSize();
+  engine::Screen::SetSize(size.x, size.y);
+  engine::Random::Seed(3);
+  engine::Time::Reset();
+  engine::SceneRunner runner(render_test::SourcePath("assets/scenes/duel.json"), {});
+  app::Autoplayer autoplayer;
+
+  autoplayer.BeforeFrame(runner.scene());
+  runner.Frame(1.0f / 60.0f);
+  renderer.Render(runner.scene(), size);
+  const int firstFrame = renderer.FontFacesBakedInPlace();
+  EXPECT_GT(firstFrame, 0);
+
+  // To the win or loss, and on while the finish panel shows.
+  int after = -1;
+  for (int f = 1; f < 120 * 60 && after < 60; ++f) {
+    autoplayer.BeforeFrame(runner.scene());
+    runner.Frame(1.0f / 60.0f);
+    renderer.Render(runner.scene(), size);
+    if (after >= 0 || app::DuelFinishShown(runner.scene()))
+      ++after;
+  }
+  EXPECT_GE(after, 0) << "the duel did not finish";
+  EXPECT_EQ(renderer.FontFacesBakedInPlace(), firstFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FontFaces, testing::ValuesIn(render_test::kWindowSizes));
+
+}  // namespace

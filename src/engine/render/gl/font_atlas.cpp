@@ -40,8 +40,6 @@ FontAtlas::FontAtlas(const std::string& fontFile) {
 }
 
 FontAtlas::~FontAtlas() {
-  for (auto& [size, pending] : baking_)
-    pending.wait();
   for (auto& [size, face] : faces_)
     glDeleteTextures(1, &face->texture);
 }
@@ -132,14 +130,37 @@ int FontAtlas::RungAbove(int rung) {
 }
 
 void FontAtlas::Prefetch(int pixels) {
-  pixels = std::clamp(pixels, kSmallest, kLargest);
-  if (faces_.count(pixels) || baking_.count(pixels))
+  ahead_.push_back(std::clamp(pixels, kSmallest, kLargest));
+}
+
+void FontAtlas::StartAhead() {
+  std::vector<int> sizes;
+  std::vector<std::promise<Baked>> promises;
+  for (int pixels : ahead_) {
+    if (faces_.count(pixels) || baking_.count(pixels))
+      continue;
+    promises.emplace_back();
+    baking_.emplace(pixels, promises.back().get_future());
+    sizes.push_back(pixels);
+  }
+  ahead_.clear();
+  if (sizes.empty())
     return;
+  std::erase_if(workers_, [](const std::unique_ptr<Worker>& w) { return w->done.load(); });
+  // One worker bakes them in turn, so the frames keep most of the cores.
   try {
-    baking_.emplace(pixels,
-                    std::async(std::launch::async, &FontAtlas::Bake, std::cref(ttf_), pixels));
+    auto worker = std::make_unique<Worker>();
+    worker->thread =
+        std::jthread([this, done = &worker->done, sizes, promises = std::move(promises)]() mutable {
+          for (std::size_t k = 0; k < sizes.size(); ++k)
+            promises[k].set_value(Bake(ttf_, sizes[k]));
+          done->store(true);
+        });
+    workers_.push_back(std::move(worker));
   } catch (const std::system_error&) {
-    // No thread to spare: the face is baked in place when it is asked for.
+    // No thread to spare: the faces are baked in place when they are asked for.
+    for (int pixels : sizes)
+      baking_.erase(pixels);
   }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -38,9 +40,12 @@ class FontAtlas {
   // The face at this many pixels (clamped to 4..256), made on first use; one baking on a worker
   // is waited for.
   const Face& At(int pixels);
-  // Starts baking the face at this many pixels on a worker, unless it is made or under way, so
-  // a label showing later does not stall its frame rasterising it.
+  // Asks for the face at this many pixels ahead of need, so a label showing later does not stall
+  // its frame rasterising it; it starts baking on a worker at the next StartAhead().
   void Prefetch(int pixels);
+  // Starts the faces asked for ahead on workers, unless made or under way. Called between
+  // frames, so the workers do not slow the frame that asked (the first one above all).
+  void StartAhead();
   // Faces rasterised on the calling thread because none was ready or under way.
   int BakedInPlace() const { return bakedInPlace_; }
   // The world labels' face sizes: a fixed ladder about 12% apart, so a label moving in depth
@@ -66,6 +71,12 @@ class FontAtlas {
   std::vector<unsigned char> ttf_;
   std::map<int, std::unique_ptr<Face>> faces_;
   std::map<int, std::future<Baked>> baking_;  // after ttf_, which the workers read
+  std::vector<int> ahead_;
+  struct Worker {
+    std::atomic<bool> done{false};
+    std::jthread thread;
+  };
+  std::vector<std::unique_ptr<Worker>> workers_;  // last, so they are joined before the rest goes
   int bakedInPlace_ = 0;
 };
 

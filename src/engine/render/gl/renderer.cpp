@@ -258,6 +258,7 @@ bool Renderer::EnsureMultisample(glm::ivec2 size) {
 void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   if (size.x <= 0 || size.y <= 0)
     return;  // minimised
+  ui_->StartBakesAhead();
   opaque_.clear();
   glass_.clear();
   liquids_.clear();

@@ -171,7 +171,6 @@ void UiPainter::Draw(const std::vector<const Canvas*>& canvases, Canvas::RenderM
   }
   Flush();
   glBindVertexArray(0);
-  // After this frame's own faces, so the workers do not hold up the first frame.
   if (mode == Canvas::RenderMode::ScreenSpace)
     for (const Canvas* canvas : sorted_)
       PrefetchFaces(*canvas);

@@ -40,6 +40,8 @@ class UiPainter {
   // between physics steps.
   void Draw(const std::vector<const Canvas*>& canvases, Canvas::RenderMode mode,
             const glm::mat4& viewProj, glm::ivec2 size, const DrawnPoses* poses = nullptr);
+  // Starts baking the faces the last frame asked for ahead; before a frame's drawing.
+  void StartBakesAhead() { font_.StartAhead(); }
   // Faces rasterised while drawing because none was ready (each is a slow frame).
   int FacesBakedInPlace() const { return font_.BakedInPlace(); }
 

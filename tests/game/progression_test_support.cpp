@@ -1,10 +1,7 @@
 #include "game/progression_test_support.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -15,23 +12,7 @@
 
 namespace progression_test {
 
-namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
-
-Duel::Duel() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "progression-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot make a temporary folder");
-  dir_ = pattern;
-  settingsPath_ = dir_ + "/settings.json";
+Duel::Duel() : settingsPath_(dir_ / "settings.json") {
   engine::Analytics::SetCurrent(&analytics_);
   engine::Haptics::SetCurrent(&haptics_);
   // Every launch logs a line; only trouble belongs in the test's output.
@@ -45,8 +26,6 @@ Duel::~Duel() {
   engine::Analytics::SetCurrent(nullptr);
   engine::Haptics::SetCurrent(nullptr);
   engine::Log::SetPrintLevel(printLevel_);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 void Duel::Load(const std::string& settings, const std::vector<std::string>& overrides) {
@@ -90,7 +69,7 @@ int Duel::StoredInt(const std::string& key, int fallback) const {
 
 nlohmann::json DuelScene() {
   return nlohmann::json::parse(
-      ReadFile(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json"));
+      test_support::ReadText(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json"));
 }
 
 std::string WriteScene(const std::string& dir, const std::string& name, const nlohmann::json& j) {

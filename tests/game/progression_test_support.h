@@ -13,6 +13,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_runner.h"
+#include "support/temp_dir_support.h"
 
 namespace progression_test {
 
@@ -37,10 +38,10 @@ class Duel {
   // What a new run would read from the settings file now, once a write the game
   // started in the background has landed (it never waits for one not yet started).
   int StoredInt(const std::string& key, int fallback) const;
-  const std::string& dir() const { return dir_; }
+  const std::string& dir() const { return dir_.path(); }
 
  private:
-  std::string dir_;
+  test_support::TempDir dir_;
   std::string settingsPath_;
   engine::Analytics analytics_;
   engine::Haptics haptics_;

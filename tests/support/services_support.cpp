@@ -1,18 +1,10 @@
 #include "support/services_support.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 namespace test_support {
 
-Services::Services() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "flow-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot make a temporary folder");
-  dir_ = pattern;
-  settingsPath_ = dir_ + "/settings.json";
+Services::Services() : settingsPath_(dir_ / "settings.json") {
   engine::Analytics::SetCurrent(&analytics);
   engine::Haptics::SetCurrent(&haptics);
 }
@@ -21,8 +13,6 @@ Services::~Services() {
   engine::SettingsStore::SetCurrent(nullptr);
   engine::Analytics::SetCurrent(nullptr);
   engine::Haptics::SetCurrent(nullptr);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 void Services::WriteSettings(const std::string& json) {

@@ -6,6 +6,7 @@
 #include "engine/platform/analytics.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/settings_store.h"
+#include "support/temp_dir_support.h"
 
 namespace test_support {
 
@@ -30,7 +31,7 @@ class Services {
   engine::Haptics haptics;
 
  private:
-  std::string dir_;
+  TempDir dir_;
   std::string settingsPath_;
   std::unique_ptr<engine::SettingsStore> settings_;
 };

@@ -102,9 +102,8 @@ DuelSummary SummarizeDuel(const engine::Scene& scene) {
 
 namespace {
 
-DuelSnapshot Bottles(const engine::Scene& scene, bool measureDepth) {
+DuelSnapshot Bottles(const GameManager* game, bool measureDepth) {
   DuelSnapshot s;
-  const GameManager* game = FindGame(scene);
   if (!game)
     return s;
   s.started = game->HasGameStarted();
@@ -118,14 +117,14 @@ DuelSnapshot Bottles(const engine::Scene& scene, bool measureDepth) {
 }  // namespace
 
 DuelSnapshot BottlesOfDuel(const engine::Scene& scene) {
-  return Bottles(scene, false);
+  return Bottles(FindGame(scene), false);
 }
 
 DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
-  DuelSnapshot s = Bottles(scene, true);
+  const GameManager* game = FindGame(scene);
+  DuelSnapshot s = Bottles(game, true);
   if (const UIManager* ui = FindUi(scene))
     s.panels = ui->ShownPanels();
-  const GameManager* game = FindGame(scene);
   if (!game)
     return s;
 

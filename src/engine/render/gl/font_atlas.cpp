@@ -44,7 +44,8 @@ FontAtlas::~FontAtlas() {
     glDeleteTextures(1, &face->texture);
 }
 
-FontAtlas::Baked FontAtlas::Bake(const std::vector<unsigned char>& ttf, int pixels) {
+FontAtlas::Baked FontAtlas::Bake(const std::vector<unsigned char>& ttf, int pixels,
+                                 unsigned threads) {
   Baked out;
   // Big enough for 224 glyphs at this size, in powers of two.
   int side = 128;
@@ -88,7 +89,8 @@ FontAtlas::Baked FontAtlas::Bake(const std::vector<unsigned char>& ttf, int pixe
   }
   // Each text size of a screen bakes a face of its own when it first shows, all in the first
   // frame: the glyphs are drawn on a few threads, each into its own place.
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  if (threads == 0)
+    threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
   auto draw = [&](std::size_t first) {
     for (std::size_t k = first; k < places.size(); k += threads) {
       const Place& p = places[k];
@@ -153,7 +155,7 @@ void FontAtlas::StartAhead() {
     worker->thread =
         std::jthread([this, done = &worker->done, sizes, promises = std::move(promises)]() mutable {
           for (std::size_t k = 0; k < sizes.size(); ++k)
-            promises[k].set_value(Bake(ttf_, sizes[k]));
+            promises[k].set_value(Bake(ttf_, sizes[k], 1));
           done->store(true);
         });
     workers_.push_back(std::move(worker));

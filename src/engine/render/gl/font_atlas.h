@@ -64,8 +64,9 @@ class FontAtlas {
     int side = 0;
     std::vector<unsigned char> pixels;
   };
-  // Rasterises the TrueType font `ttf` (read by the constructor, which checks it) at `pixels`.
-  static Baked Bake(const std::vector<unsigned char>& ttf, int pixels);
+  // Rasterises the TrueType font `ttf` (read by the constructor, which checks it) at `pixels`,
+  // on `threads` threads (0: a few, as the machine has them).
+  static Baked Bake(const std::vector<unsigned char>& ttf, int pixels, unsigned threads = 0);
 
  private:
   std::vector<unsigned char> ttf_;

@@ -222,9 +222,10 @@ void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame,
     if (!object.activeSelf())
       return;
     if (!fading) {
-      if (!group || !group->enabled() || group->FadingAlpha() <= 0)
+      const float fade = group && group->enabled() ? group->FadingAlpha() : 0.0f;
+      if (fade <= 0)
         return;
-      frame.alpha *= group->FadingAlpha();
+      frame.alpha *= fade;
       fading = true;
     }
   } else if (group && group->enabled()) {

@@ -342,11 +342,11 @@ UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 s
                                        float pixelsPerUnit, bool snap, bool world) {
   Label& label = texts_[&text];
   label.lastUsed = draws_;
-  if (label.current.Shows(text, pixels, size, snap))
+  if (label.current.Shows(text, pixels, size, snap, pixelsPerUnit))
     return label.current;
   std::swap(label.current, label.previous);
   TextMesh& mesh = label.current;
-  if (mesh.Shows(text, pixels, size, snap) && (!snap || mesh.pixelsPerUnit == pixelsPerUnit))
+  if (mesh.Shows(text, pixels, size, snap, pixelsPerUnit))
     return mesh;
   // The older of the two is laid out again, in its own buffers; a world label's neighbouring
   // rungs start baking, ready before it drifts onto them.
@@ -370,11 +370,13 @@ UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 s
   return mesh;
 }
 
-bool UiPainter::TextMesh::Shows(const Text& t, int atPixels, glm::vec2 atSize, bool snapped) const {
+bool UiPainter::TextMesh::Shows(const Text& t, int atPixels, glm::vec2 atSize, bool snapped,
+                                float atPixelsPerUnit) const {
   return vao && text == t.text && pixels == atPixels && fontSize == t.fontSize &&
          alignment == static_cast<int>(t.alignment) && size == atSize && color == t.color &&
          outlineColor == t.outlineColor && shadowColor == t.shadowColor &&
-         outlineWidth == t.outlineWidth && shadowOffset == t.shadowOffset && snap == snapped;
+         outlineWidth == t.outlineWidth && shadowOffset == t.shadowOffset && snap == snapped &&
+         (!snap || pixelsPerUnit == atPixelsPerUnit);
 }
 
 void UiPainter::TextMesh::Free() {

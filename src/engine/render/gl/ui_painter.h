@@ -76,7 +76,8 @@ class UiPainter {
     unsigned vao = 0, vbo = 0;
     int vertices = 0;
 
-    bool Shows(const Text& text, int pixels, glm::vec2 size, bool snap) const;
+    // Snapped glyphs stand on the pixel grid of one scale only.
+    bool Shows(const Text& text, int pixels, glm::vec2 size, bool snap, float pixelsPerUnit) const;
     void Free();
   };
   // A world label's pixel size flips between two neighbours as its bottle moves across the

@@ -18,6 +18,12 @@ using Mirthwell::Input::PointerState;
 
 void PlayerController::OnCreate() {
   s_Instance = this;
+  if (engine::SceneObject* spark = hitPart.Get())
+    m_HitSparks.Fill(scene(), *spark, kHitSparkCopies);
+}
+
+void PlayerController::OnAfterFrame() {
+  m_HitSparks.Reclaim();
 }
 
 void PlayerController::OnDestroy() {
@@ -68,7 +74,7 @@ void PlayerController::OnHeadCollision(const engine::Contact& contact) {
   if (camAnim) {
     PlayCamera(camAnim, "cs");
     if (hitPart)
-      scene().Instantiate(*hitPart, rigidbody->position(), glm::quat(1, 0, 0, 0));
+      m_HitSparks.Play(rigidbody->position(), glm::quat(1, 0, 0, 0));
   }
 }
 

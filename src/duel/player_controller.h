@@ -7,6 +7,7 @@
 #include "duel/bottle.h"
 #include "engine/core/handle.h"
 #include "engine/render/animator.h"
+#include "engine/render/effect_pool.h"
 #include "input/canvas_input.h"
 #include "input/pointer_state.h"
 
@@ -31,8 +32,12 @@ class PlayerController : public Bottle {
   void OnTapHoldControl(glm::vec2 touchPos, Mirthwell::Input::PointerState state);
   void Die() override;
 
+  // Copies of `hitPart` made at load; a hit plays one.
+  const engine::EffectPool& hitSparks() const { return m_HitSparks; }
+
   void OnCreate() override;
   void OnDestroy() override;
+  void OnAfterFrame() override;
 
  protected:
   void AdvanceTimers(float dt) override;
@@ -45,6 +50,11 @@ class PlayerController : public Bottle {
  private:
   void ShootForward();
   void PlayCamera(const engine::Handle<engine::Animator>& animator, const char* state);
+
+  // Head hits come in bursts, several within one spark's life; past this many at once a hit
+  // makes a fresh copy.
+  static constexpr int kHitSparkCopies = 8;
+  engine::EffectPool m_HitSparks;
 
   static inline engine::Handle<PlayerController> s_Instance;
 };

@@ -117,7 +117,13 @@ TEST(HeadExchangeFinish, AKillingBlowCostsTheStrikerNothing) {
   duel.Place(duel.bot(), {0, 10, 0});
   duel.Place(duel.player(), {0, 10 - 2 * kHalfHeight - 0.05f, 0}, 0, {0, 15, 0});
   engine::Animator& shake = *duel.player().camAnim;
-  const std::size_t roots = duel.scene().roots().size();
+  const auto sparksShowing = [&duel] {
+    return std::count_if(duel.scene().roots().begin(), duel.scene().roots().end(),
+                         [](const engine::SceneObject* o) {
+                           return o->name() == "HitSpark" && o->activeInHierarchy();
+                         });
+  };
+  ASSERT_EQ(sparksShowing(), 0);
   // When "GameWin" goes out, the pieces must already be loose.
   std::vector<bool> looseAtWin;
   Mirthwell::GameEventSystem::SetRaiseObserver([&](std::string_view name) {
@@ -136,7 +142,7 @@ TEST(HeadExchangeFinish, AKillingBlowCostsTheStrikerNothing) {
   EXPECT_TRUE(GameManager::Instance()->PlayerWon());
   EXPECT_GT(duel.body(duel.bot()).velocity().y, 5.0f);
   EXPECT_EQ(shake.currentState(), "cs");
-  EXPECT_EQ(duel.scene().roots().size(), roots + 1);
+  EXPECT_EQ(sparksShowing(), 1);
   EXPECT_EQ(looseAtWin, std::vector<bool>(10, true));
   // The pieces leave with the bottle's velocity of the moment it broke, the bar reads empty.
   for (engine::Transform* piece : duel.bot().brokenBottle->transform().children())

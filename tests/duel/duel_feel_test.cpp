@@ -134,13 +134,14 @@ TEST(DeathAndHits, TheHiddenBodyTouchesNothingAndSparksClearAway) {
     duel.scene().ForEachObject([&n](engine::SceneObject& o) { n += o.name() == "HitSpark"; });
     return n;
   };
+  const int kept = sparks();  // the player's copies kept asleep for its hits
   for (int i = 0; i < 3; ++i)
     duel.scene().Instantiate(*duel.scene().Find("#HitSpark"), glm::vec3(0, 5, 0),
                              glm::quat(1, 0, 0, 0));
   duel.Frames(1);
-  EXPECT_EQ(sparks(), 3);
+  EXPECT_EQ(sparks(), kept + 3);
   duel.Seconds(1.0f);
-  EXPECT_EQ(sparks(), 0);
+  EXPECT_EQ(sparks(), kept);
 }
 
 // A bottle that breaks in flight towards the lower-left corner: its hidden body, with no

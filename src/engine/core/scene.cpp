@@ -320,6 +320,15 @@ SceneObject& Scene::Instantiate(const SceneObject& original, const glm::vec3& po
   return copy;
 }
 
+SceneObject& Scene::InstantiateAsleep(const SceneObject& original) {
+  bool wasSuppressed = suppressHooks_;
+  suppressHooks_ = true;
+  SceneObject& copy = Instantiate(original, nullptr);
+  copy.SetActive(false);
+  suppressHooks_ = wasSuppressed;
+  return copy;
+}
+
 // --- destroying ---
 
 void Scene::MarkDestroyed(SceneObject& object) {

@@ -55,6 +55,10 @@ class Scene {
   SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
   SceneObject& Instantiate(const SceneObject& original, const glm::vec3& position,
                            const glm::quat& rotation, Transform* parent = nullptr);
+  // A root copy that sleeps, switched off, until SetActive(true): none of its components is
+  // created or enabled before then, so copies kept for later take nothing (no draw from the
+  // game's generator, no effect) until they are used.
+  SceneObject& InstantiateAsleep(const SceneObject& original);
 
   // Removes the object (and its subtree) at the end of this frame, or once `delay` seconds of
   // game time have passed.

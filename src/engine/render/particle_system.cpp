@@ -22,6 +22,10 @@ struct ParticleSystem::Budget : SceneSystem {
 
 void ParticleSystem::OnCreate() {
   budget_ = &scene().GetSystem<Budget>();
+  Reseed();
+}
+
+void ParticleSystem::Reseed() {
   // One draw from the game's generator per system: a seeded run replays its effects exactly,
   // while the hundreds of per-particle draws stay off the game's own sequence.
   rng_ = (static_cast<uint64_t>(Random::Next()) << 32) | 0x9e3779b9u;

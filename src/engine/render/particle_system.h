@@ -63,6 +63,9 @@ class ParticleSystem : public Component {
   void Stop();  // stops emitting; live particles run out their lives
   void Clear();
   void Emit(int count);
+  // One draw from the game's generator for the system's own stream, as at its creation; a kept
+  // copy of an effect brought back to life draws it again, as a new copy would.
+  void Reseed();
   bool IsPlaying() const { return playing_; }
   const std::vector<Particle>& particles() const { return particles_; }
   // Age over lifetime, 0..1.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,27 @@ TEST(Analytics, TornLastLineIsSkippedAndTheNextReportStaysWhole) {
   expected.push_back(after.Sent()[0]);
   EXPECT_EQ(file.reports, expected);
   EXPECT_EQ(file.skippedLines, 1);
+}
+
+// The file stays open between reports; one removed or replaced meanwhile (a player clearing
+// the folder, a tool moving the log aside) still gets the next report under its name.
+TEST(Analytics, AFileRemovedOrReplacedMeanwhileGetsTheNextReport) {
+  TempDir dir;
+  const std::string path = dir / "analytics.jsonl";
+  Analytics analytics(path);
+  ASSERT_TRUE(analytics.LevelStarted("1"));
+  std::filesystem::remove(path);
+  ASSERT_TRUE(analytics.LevelFinished(true, 0, "1"));
+  engine::AnalyticsFile file = ReadAnalytics(path);
+  ASSERT_EQ(file.reports.size(), 1u);
+  EXPECT_EQ(file.reports[0], analytics.Sent()[1]);
+
+  WriteText(dir / "other.jsonl", "");
+  std::filesystem::rename(dir / "other.jsonl", path);
+  ASSERT_TRUE(analytics.LevelStarted("2"));
+  file = ReadAnalytics(path);
+  ASSERT_EQ(file.reports.size(), 1u);
+  EXPECT_EQ(file.reports[0], analytics.Sent()[2]);
 }
 
 TEST(Analytics, DamagedLinesAreNotReports) {

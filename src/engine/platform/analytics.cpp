@@ -133,37 +133,57 @@ bool Analytics::Send(AnalyticsReport report) {
   return Append(ToJsonLine(sent_.back()) + "\n");
 }
 
+Analytics::~Analytics() {
+  CloseFile();
+}
+
+void Analytics::CloseFile() {
+  if (fd_ >= 0)
+    ::close(fd_);
+  fd_ = -1;
+}
+
 bool Analytics::Append(const std::string& line) {
   const auto fail = [&](const char* what, int err) {
     Log::Warning("analytics",
                  "could not " + std::string(what) + " " + path_ + ": " + std::strerror(err));
     return false;
   };
-  if (int err = FileOps::Posix().MakeDirs(ParentDir(path_)); err != 0) {
-    return fail("create the folder of", err);
-  }
-  // Non-blocking so that a FIFO at the path cannot hang the game; readable too, to look at the
-  // last byte before appending.
-  const int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0)
-    return fail("open", errno);
+  // The file stays open between reports: the report of a finished duel goes out in the frame
+  // of the finish, which must not pay for a walk of the path, an open and a close. A file
+  // removed or replaced meanwhile is opened again by its name.
   struct stat st {};
-  const int statErr = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EINVAL);
-  if (statErr != 0) {
-    ::close(fd);
-    return fail("append to", statErr);
+  if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || st.st_nlink == 0))
+    CloseFile();
+  if (fd_ < 0) {
+    if (int err = FileOps::Posix().MakeDirs(ParentDir(path_)); err != 0)
+      return fail("create the folder of", err);
+    // Non-blocking so that a FIFO at the path cannot hang the game; readable too, to look at
+    // the last byte before appending.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd_ < 0)
+      return fail("open", errno);
+    if (::fstat(fd_, &st) != 0) {
+      const int statErr = errno;
+      CloseFile();
+      return fail("append to", statErr);
+    }
+  }
+  if (!S_ISREG(st.st_mode)) {
+    CloseFile();
+    return fail("append to", EINVAL);
   }
   std::string data;
   // After a crash cut the last line short, start on a fresh line so this report stays whole.
   char last = '\n';
-  if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+  if (st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n')
     data = "\n";
   data += line;
 
   std::string_view rest = data;
   int err = 0;
   while (!rest.empty()) {
-    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    const ssize_t n = ::write(fd_, rest.data(), rest.size());
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {
@@ -173,9 +193,11 @@ bool Analytics::Append(const std::string& line) {
     // A short write (disk nearly full) is finished rather than left cut off.
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::close(fd) != 0 && err == 0 && errno != EINTR)
-    err = errno;
-  return err == 0 ? true : fail("append to", err);
+  if (err != 0) {
+    CloseFile();  // the next report starts afresh
+    return fail("append to", err);
+  }
+  return true;
 }
 
 std::string Analytics::ToJsonLine(const AnalyticsReport& report) {

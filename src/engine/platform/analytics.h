@@ -35,6 +35,7 @@ class Analytics {
   // In memory only: reports are kept in Sent() and written nowhere.
   Analytics();
   explicit Analytics(std::string path);
+  ~Analytics();
 
   Analytics(const Analytics&) = delete;
   Analytics& operator=(const Analytics&) = delete;
@@ -78,11 +79,13 @@ class Analytics {
  private:
   bool Send(AnalyticsReport report);
   bool Append(const std::string& line);
+  void CloseFile();
 
   std::string path_;
   std::string version_;
   std::vector<AnalyticsReport> sent_;
   std::size_t taken_ = 0;
+  int fd_ = -1;  // the file, kept open between reports
 };
 
 // The reports in an analytics file, in order. A line that is not a valid report (the cut-off

@@ -1,8 +1,9 @@
 // Sixty seconds of game time played by the autoplayer, without the trace (a duel that ends
 // sooner is followed by the next, as the finish panel's button would), and the cost of one
 // frame of it. "x_real_time" is game time per second of wall time: the speed-up over real time.
-// BM_WinFrame holds the frame in which the player wins (its settings written to a real file)
-// against the duel's ordinary frames and the shattered bottle's frames after it; BM_CostGrowth
+// BM_WinFrame holds the frame in which the player wins (its settings and analytics written to
+// real files) against the duel's ordinary frames, its other hit frames and the shattered
+// bottle's frames after it; BM_CostGrowth
 // holds the cost of a game second in a duel of 1,920 s against one of 30 s (nobody can die in
 // either), so work that grows with time shows.
 #include <unistd.h>
@@ -18,6 +19,8 @@
 
 #include "app/autoplayer.h"
 #include "app/duel_state.h"
+#include "duel/bot_controller.h"
+#include "duel/player_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -40,9 +43,10 @@ constexpr float kFrameStep = 1.0f / 60;
 class HeadlessDuel {
  public:
   explicit HeadlessDuel(uint64_t seed, std::vector<engine::FieldOverride> overrides = {},
-                        const std::string& settingsPath = "")
+                        const std::string& settingsPath = "", const std::string& analyticsPath = "")
       : settings_(settingsPath.empty() ? std::make_unique<engine::SettingsStore>()
-                                       : std::make_unique<engine::SettingsStore>(settingsPath)) {
+                                       : std::make_unique<engine::SettingsStore>(settingsPath)),
+        analytics_(analyticsPath) {
     engine::Log::SetPrintLevel(engine::LogLevel::Error);
     engine::Random::Seed(seed);
     engine::Screen::SetSize(1080, 1920);
@@ -128,26 +132,37 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // Won duels of the autoplayer, each frame timed; the win frame is the one in which the game
-// manager saw the finish. Its settings go to a real file in a scratch folder. The win frame is
-// held against the duel's frames before it ("ratio") and against the shattered bottle's frames
-// after it ("ratio_shattered": ten more bodies in the world, each physics step several times a
-// duel step, in bare Bullet too); "next_frame_us" is the frame right after the win, the first
-// step with the pieces in the world.
+// manager saw the finish. Its settings and analytics go to real files in a scratch folder, as
+// a player's do. The win frame is held against the duel's frames before it ("ratio"), against
+// its hit frames before it ("ratio_hit": frames in which a strike cost a bottle hit points, as
+// the winning one does; their physics steps are those of two bottles meeting at speed, their
+// sweeps and contacts), and against the shattered bottle's frames after it ("ratio_shattered":
+// ten more bodies in the world, each physics step several times a duel step, in bare Bullet
+// too); "next_frame_us" is the frame right after the win, the first step with the pieces in
+// the world.
 void BM_WinFrame(benchmark::State& state) {
   // Frames after the win, all before the finish panel shows (a second later).
   constexpr int kAfterFrames = 50;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("spinduel-bench-win-" + std::to_string(::getpid()));
-  std::vector<double> winFrames, ordinaryFrames, shatteredFrames, nextFrames, ratios,
-      shatteredRatios;
+  std::vector<double> winFrames, ordinaryFrames, hitFrames, shatteredFrames, nextFrames, ratios,
+      hitRatios, shatteredRatios;
+  // Strikes so far, of both bottles.
+  const auto strikes = [] {
+    const PlayerController* player = PlayerController::Instance();
+    const BotController* bot = BotController::Instance();
+    return (player ? player->Hits() : 0) + (bot ? bot->Hits() : 0);
+  };
   uint64_t seed = 1;
   for (auto _ : state) {
     std::filesystem::create_directories(dir);
-    std::vector<double> before, after;
+    std::vector<double> before, hits, after;
     double win = -1;
     {
-      HeadlessDuel duel(seed++, {}, (dir / "settings.json").string());
+      HeadlessDuel duel(seed++, {}, (dir / "settings.json").string(),
+                        (dir / "analytics.jsonl").string());
       for (int f = 0; f < 120 * 60 && static_cast<int>(after.size()) < kAfterFrames; ++f) {
+        const int struck = strikes();
         const auto start = std::chrono::steady_clock::now();
         duel.Frame(false);
         const double took = SecondsSince(start);
@@ -156,6 +171,8 @@ void BM_WinFrame(benchmark::State& state) {
           after.push_back(took);
         else if (gm && gm->HasGameFinished())
           win = gm->PlayerWon() ? took : 0;
+        else if (strikes() > struck)
+          hits.push_back(took);
         else
           before.push_back(took);
         if (win == 0)
@@ -163,10 +180,12 @@ void BM_WinFrame(benchmark::State& state) {
       }
     }  // the duel and its settings store are gone, their writes done
     std::filesystem::remove_all(dir);
-    if (win <= 0 || after.empty())
+    if (win <= 0 || after.empty() || hits.empty())
       continue;
     winFrames.push_back(win * 1e6);
     ordinaryFrames.push_back(Median(before) * 1e6);
+    hitFrames.push_back(Median(hits) * 1e6);
+    hitRatios.push_back(win / Median(hits));
     shatteredFrames.push_back(Median(after) * 1e6);
     nextFrames.push_back(after.front() * 1e6);
     ratios.push_back(win / Median(before));
@@ -175,6 +194,8 @@ void BM_WinFrame(benchmark::State& state) {
   state.counters["won"] = static_cast<double>(winFrames.size());
   state.counters["win_frame_us"] = Median(winFrames);
   state.counters["frame_us"] = Median(ordinaryFrames);
+  state.counters["hit_frame_us"] = Median(hitFrames);
+  state.counters["ratio_hit"] = Median(hitRatios);
   state.counters["shattered_frame_us"] = Median(shatteredFrames);
   state.counters["next_frame_us"] = Median(nextFrames);
   state.counters["ratio"] = Median(ratios);

@@ -19,8 +19,6 @@
 
 #include "app/autoplayer.h"
 #include "app/duel_state.h"
-#include "duel/bot_controller.h"
-#include "duel/player_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -32,6 +30,7 @@
 #include "engine/scene/scene_runner.h"
 #include "game/game_manager.h"
 #include "game/game_types.h"
+#include "win_frames.h"
 
 namespace {
 
@@ -122,11 +121,6 @@ void BM_DuelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DuelFrame)->Unit(benchmark::kMicrosecond);
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -145,14 +139,8 @@ void BM_WinFrame(benchmark::State& state) {
   constexpr int kAfterFrames = 50;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("spinduel-bench-win-" + std::to_string(::getpid()));
-  std::vector<double> winFrames, ordinaryFrames, hitFrames, shatteredFrames, nextFrames, ratios,
-      hitRatios, shatteredRatios;
-  // Strikes so far, of both bottles.
-  const auto strikes = [] {
-    const PlayerController* player = PlayerController::Instance();
-    const BotController* bot = BotController::Instance();
-    return (player ? player->Hits() : 0) + (bot ? bot->Hits() : 0);
-  };
+  bench::WinFrames figures;
+  std::vector<double> shatteredFrames, nextFrames, shatteredRatios;
   uint64_t seed = 1;
   for (auto _ : state) {
     std::filesystem::create_directories(dir);
@@ -162,7 +150,7 @@ void BM_WinFrame(benchmark::State& state) {
       HeadlessDuel duel(seed++, {}, (dir / "settings.json").string(),
                         (dir / "analytics.jsonl").string());
       for (int f = 0; f < 120 * 60 && static_cast<int>(after.size()) < kAfterFrames; ++f) {
-        const int struck = strikes();
+        const int struck = bench::Strikes();
         const auto start = std::chrono::steady_clock::now();
         duel.Frame(false);
         const double took = SecondsSince(start);
@@ -171,7 +159,7 @@ void BM_WinFrame(benchmark::State& state) {
           after.push_back(took);
         else if (gm && gm->HasGameFinished())
           win = gm->PlayerWon() ? took : 0;
-        else if (strikes() > struck)
+        else if (bench::Strikes() > struck)
           hits.push_back(took);
         else
           before.push_back(took);
@@ -180,26 +168,16 @@ void BM_WinFrame(benchmark::State& state) {
       }
     }  // the duel and its settings store are gone, their writes done
     std::filesystem::remove_all(dir);
-    if (win <= 0 || after.empty() || hits.empty())
+    if (after.empty() || !figures.Add(win, before, hits))
       continue;
-    winFrames.push_back(win * 1e6);
-    ordinaryFrames.push_back(Median(before) * 1e6);
-    hitFrames.push_back(Median(hits) * 1e6);
-    hitRatios.push_back(win / Median(hits));
-    shatteredFrames.push_back(Median(after) * 1e6);
+    shatteredFrames.push_back(bench::Median(after) * 1e6);
     nextFrames.push_back(after.front() * 1e6);
-    ratios.push_back(win / Median(before));
-    shatteredRatios.push_back(win / Median(after));
+    shatteredRatios.push_back(win / bench::Median(after));
   }
-  state.counters["won"] = static_cast<double>(winFrames.size());
-  state.counters["win_frame_us"] = Median(winFrames);
-  state.counters["frame_us"] = Median(ordinaryFrames);
-  state.counters["hit_frame_us"] = Median(hitFrames);
-  state.counters["ratio_hit"] = Median(hitRatios);
-  state.counters["shattered_frame_us"] = Median(shatteredFrames);
-  state.counters["next_frame_us"] = Median(nextFrames);
-  state.counters["ratio"] = Median(ratios);
-  state.counters["ratio_shattered"] = Median(shatteredRatios);
+  figures.Report(state, "us", 1e6);
+  state.counters["shattered_frame_us"] = bench::Median(shatteredFrames);
+  state.counters["next_frame_us"] = bench::Median(nextFrames);
+  state.counters["ratio_shattered"] = bench::Median(shatteredRatios);
 }
 BENCHMARK(BM_WinFrame)->Iterations(60)->Unit(benchmark::kMillisecond);
 

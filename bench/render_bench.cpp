@@ -11,6 +11,10 @@
 //                           "slowest_frame_us" the slowest frame's wall time and
 //                           "faces_baked_in_frame" the font faces rasterised while drawing, both
 //                           after each duel's first frame
+//   BM_WindowWinFrame       the frame of the win as the player meets it: won autoplayed duels drawn
+//                           in the window, each frame's wall time from its step to its swap; the
+//                           win frame against the duel's ordinary frames ("ratio") and its hit
+//                           frames ("ratio_hit"), settings and analytics written to real files
 //   BM_FirstFrameInProcess  font lookup, window, renderer, sound, scene, one frame drawn and
 //                           presented, in this process, each part timed
 //   BM_FirstFrame           exec to the first presented frame: the game and the bare program
@@ -30,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +54,9 @@
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/gl/renderer.h"
 #include "engine/scene/scene_runner.h"
+#include "game/game_manager.h"
 #include "game/game_types.h"
+#include "win_frames.h"
 
 namespace {
 
@@ -198,22 +205,23 @@ struct GlStub<void(EPOXY_CALLSPEC*)(GLsizei, GLuint*)> {  // glGen*
   }
 };
 
-#define SPINDUEL_STUBBED_GL(X)                                                                     \
-  X(ActiveTexture)                                                                                 \
-  X(BindBuffer)                                                                                    \
-  X(BindFramebuffer)                                                                               \
-  X(BindRenderbuffer) X(BindTexture) X(BindVertexArray) X(BlendFunc) X(BlitFramebuffer)            \
-      X(BufferData) X(BufferSubData) X(Clear) X(ClearColor) X(CullFace) X(DeleteBuffers)           \
-          X(DeleteFramebuffers) X(DeleteRenderbuffers) X(DeleteTextures) X(DeleteVertexArrays)     \
-              X(DepthFunc) X(DepthMask) X(Disable) X(DrawArrays) X(DrawElements) X(Enable)         \
-                  X(EnableVertexAttribArray) X(FramebufferRenderbuffer) X(FramebufferTexture2D)    \
-                      X(FrontFace) X(GenBuffers) X(GenFramebuffers) X(GenRenderbuffers)            \
-                          X(GenTextures) X(GenVertexArrays) X(GetError) X(GetUniformLocation)      \
-                              X(PixelStorei) X(RenderbufferStorage) X(TexImage2D) X(TexParameteri) \
-                                  X(TexSubImage2D) X(Uniform1f) X(Uniform1i) X(Uniform2fv)         \
-                                      X(Uniform3fv) X(Uniform4fv) X(UniformMatrix3fv)              \
-                                          X(UniformMatrix4fv) X(UseProgram) X(VertexAttribPointer) \
-                                              X(Viewport)
+#define SPINDUEL_STUBBED_GL(X)                                                                    \
+  X(ActiveTexture)                                                                                \
+  X(BindBuffer)                                                                                   \
+  X(BindFramebuffer)                                                                              \
+  X(BindRenderbuffer)                                                                             \
+  X(BindTexture)                                                                                  \
+  X(BindVertexArray) X(BlendFunc) X(BlitFramebuffer) X(BufferData) X(BufferSubData) X(Clear)      \
+      X(ClearColor) X(CullFace) X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteRenderbuffers)     \
+          X(DeleteTextures) X(DeleteVertexArrays) X(DepthFunc) X(DepthMask) X(Disable)            \
+              X(DrawArrays) X(DrawElements) X(Enable) X(EnableVertexAttribArray)                  \
+                  X(FramebufferRenderbuffer) X(FramebufferTexture2D) X(FrontFace) X(GenBuffers)   \
+                      X(GenFramebuffers) X(GenRenderbuffers) X(GenTextures) X(GenVertexArrays)    \
+                          X(GetError) X(GetUniformLocation) X(PixelStorei) X(RenderbufferStorage) \
+                              X(TexImage2D) X(TexParameteri) X(TexSubImage2D) X(Uniform1f)        \
+                                  X(Uniform1i) X(Uniform2fv) X(Uniform3fv) X(Uniform4fv)          \
+                                      X(UniformMatrix3fv) X(UniformMatrix4fv) X(UseProgram)       \
+                                          X(VertexAttribPointer) X(Viewport)
 
 class StubbedGl {
  public:
@@ -271,6 +279,53 @@ void BM_EngineFrame(benchmark::State& state) {
   state.counters["gl_calls"] = static_cast<double>(gGlCalls) / n;
 }
 BENCHMARK(BM_EngineFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_WindowWinFrame(benchmark::State& state) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("spinduel-bench-window-win-" + std::to_string(::getpid()));
+  Services services;
+  DuelWindow duel;
+  bench::WinFrames figures;
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    std::filesystem::create_directories(dir);
+    std::vector<double> before, hits;
+    double win = -1;
+    {
+      engine::SettingsStore settings((dir / "settings.json").string());
+      engine::Analytics analytics((dir / "analytics.jsonl").string());
+      engine::SettingsStore::SetCurrent(&settings);
+      engine::Analytics::SetCurrent(&analytics);
+      auto runner = DuelWindow::NewDuel(seed++);
+      app::Autoplayer autoplayer;
+      for (int f = 0; f < kMaxDuelFrames && win < 0; ++f) {
+        const int struck = bench::Strikes();
+        const auto start = std::chrono::steady_clock::now();
+        autoplayer.BeforeFrame(runner->scene());
+        runner->Frame(1.0f / 60.0f);
+        duel.renderer.Render(runner->scene(), duel.size);
+        duel.window.Swap();
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        services.haptics.Take();
+        const GameManager* gm = GameManager::Instance();
+        if (gm && gm->HasGameFinished())
+          win = gm->PlayerWon() ? took : 0;
+        else if (f == 0)
+          continue;  // the first frame bakes and uploads what later frames reuse
+        else
+          (bench::Strikes() > struck ? hits : before).push_back(took);
+      }
+      runner.reset();
+      engine::SettingsStore::SetCurrent(&services.settings);
+      engine::Analytics::SetCurrent(&services.analytics);
+    }
+    std::filesystem::remove_all(dir);
+    figures.Add(win, before, hits);
+  }
+  figures.Report(state, "ms", 1e3);
+}
+BENCHMARK(BM_WindowWinFrame)->Iterations(12)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

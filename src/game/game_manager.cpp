@@ -38,10 +38,21 @@ void GameManager::OnFrame() {
     return;
   m_QueuedFlushFrame = -1;
   engine::SettingsStore::Current().StartQueuedFlush();
+  engine::Analytics::Current().StartQueuedReports();
 }
 
 void GameManager::OnDestroy() {
   engine::SettingsStore::Current().WaitForFlush();
+  engine::Analytics::Current().WaitForReports();
+}
+
+void GameManager::ReportFinish(bool won) {
+  // On a worker, as a win's settings: the file's write would stall the contact dispatch this
+  // runs in. Started in the next frame with them.
+  engine::Analytics& analytics = engine::Analytics::Current();
+  analytics.QueueNextReport();
+  analytics.LevelFinished(won, 0, std::to_string(m_CurrentLevel));
+  m_QueuedFlushFrame = engine::Time::FrameCount();
 }
 
 void GameManager::OnGameStart() {
@@ -51,7 +62,7 @@ void GameManager::OnGameStart() {
 }
 
 void GameManager::OnGameWin() {
-  engine::Analytics::Current().LevelFinished(true, 0, std::to_string(m_CurrentLevel));
+  ReportFinish(true);
   m_HasGameFinished = true;
   m_PlayerWon = true;
   // The store holds 32-bit numbers: a level at the very top stays there rather than wrapping to
@@ -72,7 +83,7 @@ void GameManager::OnGameWin() {
 }
 
 void GameManager::OnGameLose() {
-  engine::Analytics::Current().LevelFinished(false, 0, std::to_string(m_CurrentLevel));
+  ReportFinish(false);
   m_HasGameFinished = true;
   m_PlayerWon = false;
   if (CameraController* camera = CameraController::Instance())

@@ -59,12 +59,15 @@ class GameManager : public engine::Component, public Mirthwell::IGameEventListen
 
  private:
   engine::Sequence EndSequence();
+  // The finish's analytics report, handed to a worker.
+  void ReportFinish(bool won);
 
   bool m_HasGameStarted = false;
   bool m_HasGameFinished = false;
   bool m_PlayerWon = false;
   int m_CurrentLevel = 0;
-  // The frame of a win whose settings write is handed over but not yet started; -1 for none.
+  // The frame of a finish whose writes (the analytics report, a win's settings) are handed over
+  // but not yet started; -1 for none.
   int64_t m_QueuedFlushFrame = -1;
   std::shared_ptr<Mirthwell::Input::TapHoldControl> m_TapControl;
 

@@ -6,13 +6,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -72,7 +75,82 @@ std::string NewSessionId() {
 
 Analytics::Analytics() = default;
 
-Analytics::Analytics(std::string path) : path_(std::move(path)) {}
+// Appends the lines handed over, in order, once woken; sleeps between them.
+class Analytics::Writer {
+ public:
+  explicit Writer(Analytics& analytics) : analytics_(analytics), thread_([this] { Run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  // The thread is not woken yet: waking it can cost more than the rest of the caller's frame.
+  void Hand(std::string line) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(std::move(line));
+  }
+  void Start() {
+    {
+      std::lock_guard lock(mutex_);
+      if (lines_.empty())
+        return;
+      ready_ = true;
+    }
+    wake_.notify_all();
+  }
+  // Starts what is handed over and waits until it is written; the first failure since the last
+  // wait, if any.
+  Failure Wait() {
+    Start();
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return lines_.empty() && !ready_ && !busy_; });
+    return std::exchange(failure_, Failure{});
+  }
+
+ private:
+  void Run() {
+    std::vector<std::string> writing;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || ready_; });
+      if (!ready_)
+        return;
+      ready_ = false;
+      busy_ = true;
+      writing.swap(lines_);
+      lock.unlock();
+      Failure failure;
+      for (const std::string& line : writing) {
+        if (const Failure f = analytics_.AppendLine(line); f.err != 0 && failure.err == 0)
+          failure = f;
+      }
+      writing.clear();
+      lock.lock();
+      if (failure_.err == 0)
+        failure_ = failure;
+      busy_ = false;
+      wake_.notify_all();
+    }
+  }
+
+  Analytics& analytics_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::string> lines_;  // handed over, not yet taken by the thread
+  bool ready_ = false;
+  bool busy_ = false;
+  bool stop_ = false;
+  Failure failure_;
+  std::thread thread_;  // last, so that it starts once the rest is set up
+};
+
+Analytics::Analytics(std::string path) : path_(std::move(path)) {
+  if (!path_.empty())
+    writer_ = std::make_unique<Writer>(*this);
+}
 
 std::string Analytics::DefaultPath() {
   return XdgPath("XDG_STATE_HOME", "/.local/state", "analytics.jsonl");
@@ -128,13 +206,42 @@ bool Analytics::Send(AnalyticsReport report) {
     taken_ = taken_ > dropped ? taken_ - dropped : 0;
   }
   sent_.push_back(std::move(report));
+  const bool queue = std::exchange(queueNext_, false);
   if (path_.empty())
     return true;
+  if (queue) {
+    writer_->Hand(ToJsonLine(sent_.back()) + "\n");
+    queued_ = true;
+    return true;
+  }
+  WaitForReports();
   return Append(ToJsonLine(sent_.back()) + "\n");
 }
 
 Analytics::~Analytics() {
+  WaitForReports();
+  writer_.reset();
   CloseFile();
+}
+
+void Analytics::StartQueuedReports() {
+  if (queued_)
+    writer_->Start();
+}
+
+bool Analytics::WaitForReports() {
+  if (!queued_)
+    return true;
+  queued_ = false;
+  return Warn(writer_->Wait());
+}
+
+bool Analytics::Warn(const Failure& failure) const {
+  if (failure.err == 0)
+    return true;
+  Log::Warning("analytics", "could not " + std::string(failure.what) + " " + path_ + ": " +
+                                std::strerror(failure.err));
+  return false;
 }
 
 void Analytics::CloseFile() {
@@ -144,14 +251,15 @@ void Analytics::CloseFile() {
 }
 
 bool Analytics::Append(const std::string& line) {
-  const auto fail = [&](const char* what, int err) {
-    Log::Warning("analytics",
-                 "could not " + std::string(what) + " " + path_ + ": " + std::strerror(err));
-    return false;
-  };
-  // The file stays open between reports: the report of a finished duel goes out in the frame
-  // of the finish, which must not pay for a walk of the path, an open and a close. A file
-  // removed or replaced meanwhile is opened again by its name.
+  return Warn(AppendLine(line));
+}
+
+// On the caller's thread, or on the writer's while reports are queued (nothing else touches the
+// file then: every other report waits for them first).
+Analytics::Failure Analytics::AppendLine(const std::string& line) {
+  const auto fail = [](const char* what, int err) { return Failure{what, err}; };
+  // The file stays open between reports, so a report costs one write, not a walk of the path,
+  // an open and a close as well. A file removed or replaced meanwhile is opened again by name.
   struct stat st {};
   if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || st.st_nlink == 0))
     CloseFile();
@@ -197,7 +305,7 @@ bool Analytics::Append(const std::string& line) {
     CloseFile();  // the next report starts afresh
     return fail("append to", err);
   }
-  return true;
+  return {};
 }
 
 std::string Analytics::ToJsonLine(const AnalyticsReport& report) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,17 @@ class Analytics {
   bool LevelStarted(std::string_view level);
   bool LevelFinished(bool completed, int score, std::string_view level);
 
+  // The next report is appended by a worker thread, for a moment that must not stall (the
+  // frame of a finished duel, inside the physics' contact dispatch): it is recorded and handed
+  // over at once, and written once StartQueuedReports() wakes the worker, a frame later, say;
+  // its send returns true. A failed write is logged by the next report, WaitForReports() or
+  // the destructor, each of which first waits for the queued reports, so the file keeps the
+  // order in which reports were sent and has them all when the instance is gone.
+  void QueueNextReport() { queueNext_ = true; }
+  void StartQueuedReports();
+  // False when a queued report could not be written.
+  bool WaitForReports();
+
   // The reports sent through this instance, the last kKeptReports of them: a game played for
   // hours without a reader must not grow its memory with every duel. The trace takes them every
   // frame, so a few dozen are plenty, and the memory they hold levels off within as many duels.
@@ -78,7 +90,14 @@ class Analytics {
 
  private:
   bool Send(AnalyticsReport report);
+  struct Failure {
+    const char* what = nullptr;  // the step that failed, as the warning names it
+    int err = 0;
+  };
+  class Writer;
   bool Append(const std::string& line);
+  Failure AppendLine(const std::string& line);
+  bool Warn(const Failure& failure) const;
   void CloseFile();
 
   std::string path_;
@@ -86,6 +105,9 @@ class Analytics {
   std::vector<AnalyticsReport> sent_;
   std::size_t taken_ = 0;
   int fd_ = -1;  // the file, kept open between reports
+  bool queueNext_ = false;
+  bool queued_ = false;             // reports handed to the writer and not yet waited for
+  std::unique_ptr<Writer> writer_;  // with a file: the worker of the queued reports
 };
 
 // The reports in an analytics file, in order. A line that is not a valid report (the cut-off

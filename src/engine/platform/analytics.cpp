@@ -75,7 +75,8 @@ std::string NewSessionId() {
 
 Analytics::Analytics() = default;
 
-// Appends the lines handed over, in order, once woken; sleeps between them.
+// Appends the reports handed over, in order, once woken; sleeps between them. It also turns them
+// into text, which costs more than the rest of a finished duel's report.
 class Analytics::Writer {
  public:
   explicit Writer(Analytics& analytics) : analytics_(analytics), thread_([this] { Run(); }) {}
@@ -88,14 +89,14 @@ class Analytics::Writer {
     thread_.join();
   }
   // The thread is not woken yet: waking it can cost more than the rest of the caller's frame.
-  void Hand(std::string line) {
+  void Hand(AnalyticsReport report) {
     std::lock_guard lock(mutex_);
-    lines_.push_back(std::move(line));
+    reports_.push_back(std::move(report));
   }
   void Start() {
     {
       std::lock_guard lock(mutex_);
-      if (lines_.empty())
+      if (reports_.empty())
         return;
       ready_ = true;
     }
@@ -106,13 +107,13 @@ class Analytics::Writer {
   Failure Wait() {
     Start();
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return lines_.empty() && !ready_ && !busy_; });
+    wake_.wait(lock, [this] { return reports_.empty() && !ready_ && !busy_; });
     return std::exchange(failure_, Failure{});
   }
 
  private:
   void Run() {
-    std::vector<std::string> writing;
+    std::vector<AnalyticsReport> writing;
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [this] { return stop_ || ready_; });
@@ -120,11 +121,12 @@ class Analytics::Writer {
         return;
       ready_ = false;
       busy_ = true;
-      writing.swap(lines_);
+      writing.swap(reports_);
       lock.unlock();
       Failure failure;
-      for (const std::string& line : writing) {
-        if (const Failure f = analytics_.AppendLine(line); f.err != 0 && failure.err == 0)
+      for (const AnalyticsReport& report : writing) {
+        const Failure f = analytics_.AppendLine(ToJsonLine(report) + "\n");
+        if (f.err != 0 && failure.err == 0)
           failure = f;
       }
       writing.clear();
@@ -139,7 +141,7 @@ class Analytics::Writer {
   Analytics& analytics_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::vector<std::string> lines_;  // handed over, not yet taken by the thread
+  std::vector<AnalyticsReport> reports_;  // handed over, not yet taken by the thread
   bool ready_ = false;
   bool busy_ = false;
   bool stop_ = false;
@@ -210,7 +212,7 @@ bool Analytics::Send(AnalyticsReport report) {
   if (path_.empty())
     return true;
   if (queue) {
-    writer_->Hand(ToJsonLine(sent_.back()) + "\n");
+    writer_->Hand(sent_.back());
     queued_ = true;
     return true;
   }

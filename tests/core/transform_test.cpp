@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/scene.h"
@@ -93,6 +95,29 @@ TEST(TransformTest, ChildrenKeepTheirOrderAndFindByPath) {
   EXPECT_EQ(a->Path(), "root/a");
   EXPECT_EQ(scene.Find("root/x"), nullptr);
   EXPECT_EQ(scene.Find("a"), nullptr);
+}
+
+// A root moved under another object leaves the roots, so path lookups, walks and its removal
+// see it once; an object set free joins them.
+TEST(TransformTest, ReparentingMovesAnObjectInAndOutOfTheRoots) {
+  engine::Scene scene;
+  engine::SceneObject& a = scene.CreateObject("a");
+  engine::SceneObject& b = scene.CreateObject("b");
+  engine::SceneObject& c = scene.CreateObject("c", &a.transform());
+  b.transform().SetParent(&a.transform());
+  c.transform().SetParent(nullptr);
+  EXPECT_EQ(scene.roots(), (std::vector<engine::SceneObject*>{&a, &c}));
+  EXPECT_EQ(scene.Find("a/b"), &b);
+  EXPECT_EQ(scene.Find("b"), nullptr);
+  EXPECT_EQ(scene.Find("c"), &c);
+  int visits = 0;
+  scene.ForEachObject([&](engine::SceneObject&) { ++visits; });
+  EXPECT_EQ(visits, 3);
+  // Its parent's removal takes it along, and no list keeps it.
+  scene.Destroy(a);
+  scene.RunFrame(0.02f);
+  EXPECT_EQ(scene.roots(), (std::vector<engine::SceneObject*>{&c}));
+  EXPECT_EQ(scene.Find("b"), nullptr);
 }
 
 TEST(TransformTest, VersionRisesOnAnyChangeUpTheChain) {

@@ -404,6 +404,15 @@ void Scene::DetachFromParent(SceneObject& o) {
   }
 }
 
+void Scene::KeepRootsListed(SceneObject& o) {
+  auto& list = o.isTemplate_ ? templateRoots_ : roots_;
+  const auto listed = std::find(list.begin(), list.end(), &o);
+  if (!o.transform_.parent_ && listed == list.end())
+    list.push_back(&o);
+  else if (o.transform_.parent_ && listed != list.end())
+    list.erase(listed);
+}
+
 void Scene::DestroyNow(SceneObject& object) {
   // Hooks first, children before parents, then free the whole subtree at once.
   std::vector<SceneObject*> subtree;

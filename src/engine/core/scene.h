@@ -162,6 +162,8 @@ class Scene {
   void DestroyNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
   void DetachFromParent(SceneObject& object);
+  // After a change of parent: an object is in the roots' list exactly when it has no parent.
+  void KeepRootsListed(SceneObject& object);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;  // every object, templates included
   std::vector<SceneObject*> roots_;

@@ -42,6 +42,7 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::OnParentChanged() {
   const Transform* parent = transform_.parent();
+  scene_->KeepRootsListed(*this);
   scene_->structureChanged_ = true;
   UpdateActiveInHierarchy(parent ? parent->object().activeInHierarchy() : true);
 }

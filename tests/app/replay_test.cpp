@@ -94,7 +94,9 @@ class ReplayTest : public apptest::ProgramTest {
                           // Its sleep must not hold the test's output open once the game ends.
                           << "(sleep 120; kill $game) < /dev/null > /dev/null 2>&1 &\n"
                           << "watchdog=$!\n"
-                          << "w=$(xdotool search --sync --onlyvisible --pid \"$game\" | head -1)\n"
+                          // A window that never shows fails the run instead of hanging it.
+                          << "w=$(timeout 100 xdotool search --sync --onlyvisible --pid \"$game\" "
+                             "| head -1)\n"
                           << moves << "wait $game\n"
                           << "kill $watchdog\n";
     const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' sh " + Quote(script);

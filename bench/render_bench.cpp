@@ -205,23 +205,60 @@ struct GlStub<void(EPOXY_CALLSPEC*)(GLsizei, GLuint*)> {  // glGen*
   }
 };
 
-#define SPINDUEL_STUBBED_GL(X)                                                                    \
-  X(ActiveTexture)                                                                                \
-  X(BindBuffer)                                                                                   \
-  X(BindFramebuffer)                                                                              \
-  X(BindRenderbuffer)                                                                             \
-  X(BindTexture)                                                                                  \
-  X(BindVertexArray) X(BlendFunc) X(BlitFramebuffer) X(BufferData) X(BufferSubData) X(Clear)      \
-      X(ClearColor) X(CullFace) X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteRenderbuffers)     \
-          X(DeleteTextures) X(DeleteVertexArrays) X(DepthFunc) X(DepthMask) X(Disable)            \
-              X(DrawArrays) X(DrawElements) X(Enable) X(EnableVertexAttribArray)                  \
-                  X(FramebufferRenderbuffer) X(FramebufferTexture2D) X(FrontFace) X(GenBuffers)   \
-                      X(GenFramebuffers) X(GenRenderbuffers) X(GenTextures) X(GenVertexArrays)    \
-                          X(GetError) X(GetUniformLocation) X(PixelStorei) X(RenderbufferStorage) \
-                              X(TexImage2D) X(TexParameteri) X(TexSubImage2D) X(Uniform1f)        \
-                                  X(Uniform1i) X(Uniform2fv) X(Uniform3fv) X(Uniform4fv)          \
-                                      X(UniformMatrix3fv) X(UniformMatrix4fv) X(UseProgram)       \
-                                          X(VertexAttribPointer) X(Viewport)
+// One name per line, so a stub added or dropped is one line of the diff.
+// clang-format off
+#define SPINDUEL_STUBBED_GL(X)  \
+  X(ActiveTexture)              \
+  X(BindBuffer)                 \
+  X(BindFramebuffer)            \
+  X(BindRenderbuffer)           \
+  X(BindTexture)                \
+  X(BindVertexArray)            \
+  X(BlendFunc)                  \
+  X(BlitFramebuffer)            \
+  X(BufferData)                 \
+  X(BufferSubData)              \
+  X(Clear)                      \
+  X(ClearColor)                 \
+  X(CullFace)                   \
+  X(DeleteBuffers)              \
+  X(DeleteFramebuffers)         \
+  X(DeleteRenderbuffers)        \
+  X(DeleteTextures)             \
+  X(DeleteVertexArrays)         \
+  X(DepthFunc)                  \
+  X(DepthMask)                  \
+  X(Disable)                    \
+  X(DrawArrays)                 \
+  X(DrawElements)               \
+  X(Enable)                     \
+  X(EnableVertexAttribArray)    \
+  X(FramebufferRenderbuffer)    \
+  X(FramebufferTexture2D)       \
+  X(FrontFace)                  \
+  X(GenBuffers)                 \
+  X(GenFramebuffers)            \
+  X(GenRenderbuffers)           \
+  X(GenTextures)                \
+  X(GenVertexArrays)            \
+  X(GetError)                   \
+  X(GetUniformLocation)         \
+  X(PixelStorei)                \
+  X(RenderbufferStorage)        \
+  X(TexImage2D)                 \
+  X(TexParameteri)              \
+  X(TexSubImage2D)              \
+  X(Uniform1f)                  \
+  X(Uniform1i)                  \
+  X(Uniform2fv)                 \
+  X(Uniform3fv)                 \
+  X(Uniform4fv)                 \
+  X(UniformMatrix3fv)           \
+  X(UniformMatrix4fv)           \
+  X(UseProgram)                 \
+  X(VertexAttribPointer)        \
+  X(Viewport)
+// clang-format on
 
 class StubbedGl {
  public:

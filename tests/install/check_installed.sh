@@ -66,10 +66,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   --analytics "$scratch/analytics.jsonl") &
 game=$!
 icon= class=
-for _ in $(seq 100); do
+# Looked for while the game runs (up to a minute): on a busy machine its window can take longer
+# to show than a fixed number of looks would wait.
+for _ in $(seq 600); do
   icon=$(xprop -name 'Spin Duel' _NET_WM_ICON 2>/dev/null | head -c 300 || true)
   class=$(xprop -name 'Spin Duel' WM_CLASS 2>/dev/null || true)
   case "$icon" in *"Icon ("*) break ;; esac
+  kill -0 "$game" 2>/dev/null || break
   sleep 0.1
 done
 wait "$game" || fail "the window run failed"

@@ -105,7 +105,10 @@ bool Renderer::SoftwareDriver() {
   return false;
 }
 
-Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int samples) {
+Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int samples)
+    : Renderer(assetDir, std::make_unique<FontAtlas>(fontFile), samples) {}
+
+Renderer::Renderer(const std::string& assetDir, std::unique_ptr<FontAtlas> font, int samples) {
   if (samples == kDriverSamples)
     samples = SoftwareDriver() ? kSoftwareSamples : 4;
   if (samples > 1) {
@@ -118,7 +121,7 @@ Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int
     }
   }
   const std::string dir = assetDir + "/shaders";
-  ui_ = std::make_unique<UiPainter>(dir, fontFile);
+  ui_ = std::make_unique<UiPainter>(dir, std::move(font));
   mesh_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "mesh.frag");
   liquidShader_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "liquid.frag");
   ripple_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "ripple.frag");

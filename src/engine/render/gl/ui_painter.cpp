@@ -10,8 +10,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/camera.h"
 #include "engine/render/drawn_poses.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/canvas_group.h"
@@ -86,6 +88,24 @@ glm::mat4 Planar(const glm::mat3& m) {
   return out;
 }
 
+// Pixels per canvas unit where a world canvas stands, for sharp text and edges (1 behind the
+// camera).
+float WorldPixelsPerUnit(const glm::mat4& viewProj, const glm::mat4& canvasToWorld,
+                         glm::ivec2 size) {
+  const glm::vec4 a = viewProj * canvasToWorld * glm::vec4(0, 0, 0, 1);
+  const glm::vec4 b = viewProj * canvasToWorld * glm::vec4(1, 0, 0, 1);
+  if (a.w <= 0 || b.w <= 0)
+    return 1;
+  const float dx = (b.x / b.w - a.x / a.w) * 0.5f * static_cast<float>(size.x);
+  const float dy = (b.y / b.w - a.y / a.w) * 0.5f * static_cast<float>(size.y);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// A screen label's face: its font size in pixels, whole.
+int ScreenFace(float fontSize, float pixelsPerUnit) {
+  return std::max(1, static_cast<int>(std::lround(fontSize * pixelsPerUnit)));
+}
+
 }  // namespace
 
 struct UiPainter::Frame {
@@ -101,12 +121,15 @@ struct UiPainter::Frame {
 };
 
 UiPainter::UiPainter(const std::string& shaderDir, const std::string& fontFile)
+    : UiPainter(shaderDir, std::make_unique<FontAtlas>(fontFile)) {}
+
+UiPainter::UiPainter(const std::string& shaderDir, std::unique_ptr<FontAtlas> font)
     : shader_(std::make_unique<ShaderProgram>(shaderDir, "ui.vert", "ui.frag")),
       fontUniform_(shader_->Find("uFont")),
       modelUniform_(shader_->Find("uModel")),
       alphaUniform_(shader_->Find("uAlpha")),
       projectionUniform_(shader_->Find("uProjection")),
-      font_(fontFile) {
+      font_(std::move(font)) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   SetUpVertexArray(vao_, vbo_);
@@ -156,14 +179,7 @@ void UiPainter::Draw(const std::vector<const Canvas*>& canvases, Canvas::RenderM
       frame.world = true;
       frame.canvasToWorld =
           poses ? poses->WorldMatrix(canvas->transform()) : canvas->transform().WorldMatrix();
-      // Pixels per canvas unit where the canvas stands, for sharp text and edges.
-      const glm::vec4 a = viewProj * frame.canvasToWorld * glm::vec4(0, 0, 0, 1);
-      const glm::vec4 b = viewProj * frame.canvasToWorld * glm::vec4(1, 0, 0, 1);
-      if (a.w > 0 && b.w > 0) {
-        const float dx = (b.x / b.w - a.x / a.w) * 0.5f * static_cast<float>(size.x);
-        const float dy = (b.y / b.w - a.y / a.w) * 0.5f * static_cast<float>(size.y);
-        frame.pixelsPerUnit = std::sqrt(dx * dx + dy * dy);
-      }
+      frame.pixelsPerUnit = WorldPixelsPerUnit(viewProj, frame.canvasToWorld, size);
     } else {
       frame.pixelsPerUnit = canvas->ScaleFactor();
     }
@@ -182,16 +198,45 @@ void UiPainter::PrefetchFaces(const Canvas& canvas) {
   if (!added && it->second == scale)
     return;
   it->second = scale;
-  PrefetchFaces(canvas.object(), scale);
+  PrefetchFaces(canvas.object(), kinds_, *font_,
+                [scale](float fontSize) { return ScreenFace(fontSize, scale); });
 }
 
-void UiPainter::PrefetchFaces(const SceneObject& object, float scale) {
+template <typename Face>
+void UiPainter::PrefetchFaces(const SceneObject& object, DrawKinds& kinds, FontAtlas& font,
+                              const Face& face) {
   for (const auto& c : object.components())
-    if (!c->IsDestroyed() && (kinds_.Of(*c) & DrawKinds::kText))
-      font_.Prefetch(std::max(
-          1, static_cast<int>(std::lround(static_cast<const Text&>(*c).fontSize * scale))));
+    if (!c->IsDestroyed() && (kinds.Of(*c) & DrawKinds::kText))
+      font.Prefetch(face(static_cast<const Text&>(*c).fontSize));
   for (const Transform* child : object.transform().children())
-    PrefetchFaces(child->object(), scale);
+    PrefetchFaces(child->object(), kinds, font, face);
+}
+
+void UiPainter::PrefetchFaces(const Scene& scene, glm::ivec2 size, FontAtlas& font) {
+  const Camera* camera = Camera::Main(scene);
+  const glm::ivec4 picture = camera ? camera->PixelRect(size) : glm::ivec4(0, 0, size.x, size.y);
+  const glm::mat4 viewProj =
+      camera && picture.w > 0
+          ? camera->ViewProjection(static_cast<float>(picture.z) / static_cast<float>(picture.w))
+          : glm::mat4(1.0f);
+  DrawKinds kinds;
+  for (Component* c : scene.AllComponents()) {
+    if (!(kinds.Of(*c) & DrawKinds::kCanvas) || !c->isActiveAndEnabled())
+      continue;
+    const auto* canvas = static_cast<const Canvas*>(c);
+    if (kinds.RootCanvas(canvas->object()) != canvas)
+      continue;
+    if (canvas->renderMode == Canvas::RenderMode::ScreenSpace) {
+      const float scale = canvas->ScaleFactor();
+      PrefetchFaces(canvas->object(), kinds, font,
+                    [scale](float fontSize) { return ScreenFace(fontSize, scale); });
+    } else {
+      const float scale =
+          WorldPixelsPerUnit(viewProj, canvas->transform().WorldMatrix(), {picture.z, picture.w});
+      PrefetchFaces(canvas->object(), kinds, font,
+                    [scale](float fontSize) { return FontAtlas::Rung(fontSize * scale); });
+    }
+  }
 }
 
 void UiPainter::DrawObject(const SceneObject& object, const Frame& parentFrame,
@@ -308,7 +353,7 @@ void UiPainter::AddText(const Text& text, const Frame& frame, const glm::vec4& r
   // drifts as its bottle moves, so it takes the ladder's face at or above it, scaled down.
   const float wanted = text.fontSize * frame.pixelsPerUnit;
   const int pixels =
-      frame.world ? FontAtlas::Rung(wanted) : std::max(1, static_cast<int>(std::lround(wanted)));
+      frame.world ? FontAtlas::Rung(wanted) : ScreenFace(text.fontSize, frame.pixelsPerUnit);
   const bool snap = !frame.world && frame.Upright();
   TextMesh& mesh = MeshOf(text, pixels, {rect.z, rect.w}, frame.pixelsPerUnit, snap, frame.world);
   if (mesh.vertices == 0)
@@ -351,8 +396,8 @@ UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 s
   // The older of the two is laid out again, in its own buffers; a world label's neighbouring
   // rungs start baking, ready before it drifts onto them.
   if (world) {
-    font_.Prefetch(FontAtlas::RungBelow(pixels));
-    font_.Prefetch(FontAtlas::RungAbove(pixels));
+    font_->Prefetch(FontAtlas::RungBelow(pixels));
+    font_->Prefetch(FontAtlas::RungAbove(pixels));
   }
   mesh.text = text.text;
   mesh.pixels = pixels;
@@ -386,7 +431,7 @@ void UiPainter::TextMesh::Free() {
 }
 
 void UiPainter::Build(TextMesh& mesh, const Text& text, float pixelsPerUnit) {
-  const FontAtlas::Face& face = font_.At(mesh.pixels);
+  const FontAtlas::Face& face = font_->At(mesh.pixels);
   mesh.texture = face.texture;
   const float toUnits = static_cast<float>(mesh.pixels) / std::max(text.fontSize, 1e-3f);
   const float unit = 1.0f / toUnits;  // canvas units per atlas pixel
@@ -411,7 +456,7 @@ void UiPainter::Build(TextMesh& mesh, const Text& text, float pixelsPerUnit) {
     return mesh.snap ? std::round(v * pixelsPerUnit) / pixelsPerUnit : v;
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const float width = font_.Measure(face, lines[i]) * unit;
+    const float width = font_->Measure(face, lines[i]) * unit;
     float x = 0;
     if (column == 1)
       x = (mesh.size.x - width) * 0.5f;

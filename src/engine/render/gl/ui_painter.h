@@ -15,6 +15,7 @@
 namespace engine {
 
 class Image;
+class Scene;
 class Text;
 class ParticleSystem;
 class DrawnPoses;
@@ -30,6 +31,8 @@ class Selectable;
 class UiPainter {
  public:
   UiPainter(const std::string& shaderDir, const std::string& fontFile);
+  // With a font read (and perhaps baking ahead) before the GL context was there.
+  UiPainter(const std::string& shaderDir, std::unique_ptr<FontAtlas> font);
   ~UiPainter();
   UiPainter(const UiPainter&) = delete;
   UiPainter& operator=(const UiPainter&) = delete;
@@ -41,9 +44,13 @@ class UiPainter {
   void Draw(const std::vector<const Canvas*>& canvases, Canvas::RenderMode mode,
             const glm::mat4& viewProj, glm::ivec2 size, const DrawnPoses* poses = nullptr);
   // Starts baking the faces the last frame asked for ahead; before a frame's drawing.
-  void StartBakesAhead() { font_.StartAhead(); }
+  void StartBakesAhead() { font_->StartAhead(); }
   // Faces rasterised while drawing because none was ready (each is a slow frame).
-  int FacesBakedInPlace() const { return font_.BakedInPlace(); }
+  int FacesBakedInPlace() const { return font_->BakedInPlace(); }
+  // Asks `font` ahead for the faces of the scene's labels on a screen of `size` pixels: those
+  // of its screen canvases, and those of its world canvases as its main camera sees them now.
+  // Needs no GL context, so a window's first frame can have them baked while the window opens.
+  static void PrefetchFaces(const Scene& scene, glm::ivec2 size, FontAtlas& font);
 
  private:
   struct Frame;  // where a canvas's units go: pixels or world, and the elements' own scaling
@@ -93,11 +100,14 @@ class UiPainter {
   // Starts the faces of every label under a screen canvas, shown or not, on workers, so a
   // panel's first showing does not rasterise its faces in that frame.
   void PrefetchFaces(const Canvas& canvas);
-  void PrefetchFaces(const SceneObject& object, float scale);
+  // `face` gives the pixels of a label's face from its font size.
+  template <typename Face>
+  static void PrefetchFaces(const SceneObject& object, DrawKinds& kinds, FontAtlas& font,
+                            const Face& face);
 
   std::unique_ptr<ShaderProgram> shader_;
   ShaderProgram::Uniform fontUniform_, modelUniform_, alphaUniform_, projectionUniform_;
-  FontAtlas font_;
+  std::unique_ptr<FontAtlas> font_;
   DrawKinds kinds_;
   std::vector<const Canvas*> sorted_;
   unsigned vao_ = 0, vbo_ = 0;

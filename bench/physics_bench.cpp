@@ -8,7 +8,8 @@
 // the world, and the bot's shatter at the same step. The two step in turn, step by step, so a
 // change in the machine's speed falls on both; each run's mean per step is kept, and the medians
 // over the runs and the ratio of the totals are printed for the duel before the shatter and after
-// it, with the heap allocations per step of each side.
+// it, with the heap allocations per step of each side. The bare side's steps in which the
+// bottles begin touching are also held against its other steps of the duel.
 //
 //   physics_bench [--runs N]
 #include <btBulletDynamicsCommon.h>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -469,10 +471,14 @@ struct BareDuel {
     }
     std::sort(currentPairs.begin(), currentPairs.end());
     currentPairs.erase(std::unique(currentPairs.begin(), currentPairs.end()), currentPairs.end());
+    struck = false;
+    const std::pair<const btCollisionObject*, const btCollisionObject*> strike =
+        std::minmax<const btCollisionObject*>(bottles[0]->body.get(), bottles[1]->body.get());
     for (const Pair& pair : currentPairs) {
       if (std::binary_search(touching.begin(), touching.end(), pair))
         continue;
       ++reports;
+      struck = struck || (pair.a == strike.first && pair.b == strike.second);
       if (pair.a->getUserIndex() == kTrigger || pair.b->getUserIndex() == kTrigger) {
         const btCollisionObject* coin = pair.a->getUserIndex() == kTrigger ? pair.a : pair.b;
         const btCollisionObject* other = coin == pair.a ? pair.b : pair.a;
@@ -529,6 +535,7 @@ struct BareDuel {
   std::vector<Point> points;
   std::vector<btCollisionObject*> collected;
   long reports = 0;
+  bool struck = false;  // the bottles began touching in the last step
 };
 
 // --- measuring ---
@@ -542,6 +549,7 @@ struct PhaseTotals {
 
 struct RunFigures {
   PhaseTotals duel, shattered;
+  PhaseTotals strikes;  // the duel's steps in which the bare bottles began touching
   double shatterStep[2] = {0, 0};
 };
 
@@ -620,6 +628,10 @@ RunFigures RunOnce(int run) {
       phase.allocatingSteps[s] += allocations[s] > 0;
     }
     ++phase.steps;
+    if (&phase == &figures.duel && bareSide.struck) {
+      figures.strikes.seconds[1] += seconds[1];
+      ++figures.strikes.steps;
+    }
   }
   return figures;
 }
@@ -694,6 +706,24 @@ int main(int argc, char** argv) {
   }
   std::printf("shatter step: engine %.1f us, bare %.1f us\n", Median(engineShatter),
               Median(bareShatter));
+  // Bare Bullet's strike steps against its other steps of the duel: what a strike costs Bullet
+  // itself, before any game code reacts to it.
+  std::vector<double> strikeUs, strikeRatios;
+  double strikes = 0;
+  for (const RunFigures& r : figures) {
+    if (r.strikes.steps == 0)
+      continue;
+    strikes += r.strikes.steps;
+    const double strike = r.strikes.seconds[1] / r.strikes.steps;
+    strikeUs.push_back(strike * 1e6);
+    const double others =
+        (r.duel.seconds[1] - r.strikes.seconds[1]) / (r.duel.steps - r.strikes.steps);
+    strikeRatios.push_back(strike / others);
+  }
+  if (!strikeUs.empty())
+    std::printf("bare strike steps (%.1f a run): %.1f us, %.2f times the duel's other steps\n",
+                strikes / static_cast<double>(strikeUs.size()), Median(strikeUs),
+                Median(strikeRatios));
 
   engine::Haptics::SetCurrent(nullptr);
   engine::Analytics::SetCurrent(nullptr);

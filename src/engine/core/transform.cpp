@@ -87,7 +87,15 @@ glm::mat4 Transform::LocalMatrix() const {
 }
 
 glm::mat4 Transform::WorldMatrix() const {
-  return parent_ ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
+  // Kept until this transform or a parent changes: the bars, the liquids and the renderer ask
+  // for the same matrices many times a frame. The product is the same as a fresh one, bit for
+  // bit, so nothing placed from it moves.
+  const uint64_t now = version();
+  if (worldVersion_ != now) {
+    worldMatrix_ = parent_ ? parent_->WorldMatrix() * LocalMatrix() : LocalMatrix();
+    worldVersion_ = now;
+  }
+  return worldMatrix_;
 }
 
 glm::vec3 Transform::position() const {

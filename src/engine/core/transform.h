@@ -78,6 +78,8 @@ class Transform {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   uint64_t version_ = 1;
+  mutable glm::mat4 worldMatrix_{1.0f};
+  mutable uint64_t worldVersion_ = 0;  // version() never is 0: no matrix kept yet
 };
 
 // Euler angles in degrees, applied as roll about z, then pitch about x, then yaw about y.

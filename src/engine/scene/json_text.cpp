@@ -1,7 +1,9 @@
 #include "engine/scene/json_text.h"
 
+#include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,313 @@ std::string Where(std::string_view text, std::size_t offset, bool ownColumn) {
   return "line " + std::to_string(line) + " column " +
          std::to_string(offset - lineStart + (ownColumn ? 1 : 0));
 }
+
+// The reader for text that is sound, which is nearly all of it: it takes a contiguous buffer
+// in one pass and builds the same document the checked builder below would. It stops at the
+// first thing it does not take (any fault, a duplicate key, a depth past the limit, a number it
+// cannot place exactly) without a message; the checked parse then runs and says what and where.
+class FastReader {
+ public:
+  explicit FastReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool Read(Json& out) {
+    if (end_ - at_ >= 3 && std::string_view(at_, 3) == "\xEF\xBB\xBF")
+      at_ += 3;
+    SkipSpace();
+    if (!Value(out, 0))
+      return false;
+    SkipSpace();
+    return at_ == end_;
+  }
+
+ private:
+  void SkipSpace() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
+      ++at_;
+  }
+
+  bool Literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() ||
+        std::string_view(at_, word.size()) != word)
+      return false;
+    at_ += word.size();
+    return true;
+  }
+
+  bool Value(Json& out, std::size_t depth) {
+    if (at_ == end_)
+      return false;
+    switch (*at_) {
+      case '{':
+        return depth < kMaxJsonDepth && Object(out, depth + 1);
+      case '[':
+        return depth < kMaxJsonDepth && Array(out, depth + 1);
+      case '"': {
+        std::string s;
+        if (!String(s))
+          return false;
+        out = std::move(s);
+        return true;
+      }
+      case 't':
+        out = true;
+        return Literal("true");
+      case 'f':
+        out = false;
+        return Literal("false");
+      case 'n':
+        out = nullptr;
+        return Literal("null");
+      default:
+        return Number(out);
+    }
+  }
+
+  bool Object(Json& out, std::size_t depth) {
+    ++at_;
+    out = Json::object();
+    auto& members = out.get_ref<Json::object_t&>();
+    SkipSpace();
+    if (at_ != end_ && *at_ == '}') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      std::string name;
+      if (at_ == end_ || *at_ != '"' || !String(name))
+        return false;
+      SkipSpace();
+      if (at_ == end_ || *at_ != ':')
+        return false;
+      ++at_;
+      SkipSpace();
+      auto [slot, fresh] = members.try_emplace(std::move(name));
+      if (!fresh || !Value(slot->second, depth))
+        return false;
+      SkipSpace();
+      if (at_ == end_)
+        return false;
+      if (*at_ == '}') {
+        ++at_;
+        return true;
+      }
+      if (*at_ != ',')
+        return false;
+      ++at_;
+      SkipSpace();
+    }
+  }
+
+  bool Array(Json& out, std::size_t depth) {
+    ++at_;
+    out = Json::array();
+    auto& items = out.get_ref<Json::array_t&>();
+    SkipSpace();
+    if (at_ != end_ && *at_ == ']') {
+      ++at_;
+      return true;
+    }
+    for (;;) {
+      if (!Value(items.emplace_back(), depth))
+        return false;
+      SkipSpace();
+      if (at_ == end_)
+        return false;
+      if (*at_ == ']') {
+        ++at_;
+        return true;
+      }
+      if (*at_ != ',')
+        return false;
+      ++at_;
+      SkipSpace();
+    }
+  }
+
+  static int Hex(char c) {
+    if (c >= '0' && c <= '9')
+      return c - '0';
+    if (c >= 'a' && c <= 'f')
+      return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+      return c - 'A' + 10;
+    return -1;
+  }
+
+  // Four hex digits after "\u".
+  bool CodeUnit(uint32_t& unit) {
+    if (end_ - at_ < 4)
+      return false;
+    unit = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int digit = Hex(*at_++);
+      if (digit < 0)
+        return false;
+      unit = (unit << 4) | static_cast<uint32_t>(digit);
+    }
+    return true;
+  }
+
+  static void AppendUtf8(std::string& s, uint32_t cp) {
+    if (cp < 0x80) {
+      s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      s += static_cast<char>(0xC0 | (cp >> 6));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      s += static_cast<char>(0xE0 | (cp >> 12));
+      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      s += static_cast<char>(0xF0 | (cp >> 18));
+      s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  bool Escape(std::string& s) {
+    if (at_ == end_)
+      return false;
+    switch (*at_++) {
+      case '"':
+        s += '"';
+        return true;
+      case '\\':
+        s += '\\';
+        return true;
+      case '/':
+        s += '/';
+        return true;
+      case 'b':
+        s += '\b';
+        return true;
+      case 'f':
+        s += '\f';
+        return true;
+      case 'n':
+        s += '\n';
+        return true;
+      case 'r':
+        s += '\r';
+        return true;
+      case 't':
+        s += '\t';
+        return true;
+      case 'u':
+        break;
+      default:
+        return false;
+    }
+    uint32_t cp;
+    if (!CodeUnit(cp) || (cp >= 0xDC00 && cp <= 0xDFFF))
+      return false;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      uint32_t low;
+      if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u')
+        return false;
+      at_ += 2;
+      if (!CodeUnit(low) || low < 0xDC00 || low > 0xDFFF)
+        return false;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    AppendUtf8(s, cp);
+    return true;
+  }
+
+  // At the opening quote; decodes up to and past the closing one.
+  bool String(std::string& s) {
+    ++at_;
+    const char* run = at_;  // the first byte not yet copied
+    while (at_ != end_) {
+      const unsigned char c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        s.append(run, at_);
+        ++at_;
+        return true;
+      }
+      if (c < 0x20)
+        return false;
+      if (c == '\\') {
+        s.append(run, at_);
+        ++at_;
+        if (!Escape(s))
+          return false;
+        run = at_;
+      } else if (c < 0x80) {
+        ++at_;
+      } else {
+        const std::size_t len =
+            Utf8Length(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
+        if (len == 0)
+          return false;
+        at_ += len;
+      }
+    }
+    return false;
+  }
+
+  bool Digits() {
+    const char* start = at_;
+    while (at_ != end_ && *at_ >= '0' && *at_ <= '9')
+      ++at_;
+    return at_ != start;
+  }
+
+  bool Number(Json& out) {
+    const char* start = at_;
+    if (*at_ == '-')
+      ++at_;
+    if (at_ == end_)
+      return false;
+    if (*at_ == '0')
+      ++at_;
+    else if (!(*at_ >= '1' && *at_ <= '9') || !Digits())
+      return false;
+    bool integral = true;
+    if (at_ != end_ && *at_ == '.') {
+      ++at_;
+      integral = false;
+      if (!Digits())
+        return false;
+    }
+    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+      ++at_;
+      integral = false;
+      if (at_ != end_ && (*at_ == '+' || *at_ == '-'))
+        ++at_;
+      if (!Digits())
+        return false;
+    }
+    // Integers that fit stay integers, signed when negative; the rest are doubles, as the
+    // checked parse makes them.
+    if (integral) {
+      if (*start == '-') {
+        int64_t v;
+        if (std::from_chars(start, at_, v).ec == std::errc{}) {
+          out = v;
+          return true;
+        }
+      } else {
+        uint64_t v;
+        if (std::from_chars(start, at_, v).ec == std::errc{}) {
+          out = v;
+          return true;
+        }
+      }
+    }
+    // Out of range either way (past a double's range, or under its smallest) is left to the
+    // checked parse, which knows how to say it.
+    double v;
+    if (std::from_chars(start, at_, v).ec != std::errc{})
+      return false;
+    out = v;
+    return true;
+  }
+
+  const char* at_;
+  const char* end_;
+};
 
 // The first NUL byte or broken UTF-8 sequence: the parser stops at one with a message that does
 // not say which it was.
@@ -243,6 +552,13 @@ std::string ShortenForMessage(std::string_view token) {
 }
 
 std::optional<JsonTextError> ParseJsonText(std::string_view text, Json& out) {
+  {
+    Json root;
+    if (FastReader(text).Read(root)) {
+      out = std::move(root);
+      return std::nullopt;
+    }
+  }
   const char* read = text.data();
   Json root;
   CheckedBuilder builder(text, read, root);

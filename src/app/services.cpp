@@ -10,8 +10,9 @@ namespace app {
 
 Services::Services(const Options& o)
     : settings(o.settings.empty() ? engine::SettingsStore::DefaultPath() : o.settings,
-               engine::FileOps::Posix(), /*lockForRun=*/true),
-      analytics(o.analytics.empty() ? engine::Analytics::DefaultPath() : o.analytics) {
+               engine::FileOps::Posix(), /*lockForRun=*/true, /*onWorker=*/!o.headless),
+      analytics(o.analytics.empty() ? engine::Analytics::DefaultPath() : o.analytics,
+                /*onWorker=*/!o.headless) {
   if (settings.path().empty())
     std::fprintf(stderr,
                  "spinduel: neither XDG_DATA_HOME nor HOME is set: progress and settings will "

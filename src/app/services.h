@@ -15,7 +15,8 @@ namespace app {
 
 // The player's settings, the analytics log, the haptics and the sound of one run, made current
 // for the game while this lives (the files of --settings and --analytics, or their defaults).
-// Sound opens no device here: window mode opens it, headless runs stay silent.
+// Sound opens no device here: window mode opens it, headless runs stay silent. A headless run has
+// no frame to keep smooth, so its settings and analytics are written on its own thread.
 class Services {
  public:
   explicit Services(const Options& options);

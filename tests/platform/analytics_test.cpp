@@ -133,34 +133,38 @@ TEST(Analytics, AFileRemovedOrReplacedMeanwhileGetsTheNextReport) {
 // sending and holds every report once the instance is gone. A failed queued write is warned
 // about, once, when it is waited for.
 TEST(Analytics, QueuedReportsKeepTheirOrderAndAreAllWrittenByTheEnd) {
-  TempDir dir;
-  const std::string path = dir / "analytics.jsonl";
-  std::vector<AnalyticsReport> sent;
-  {
-    Analytics analytics(path);
-    ASSERT_TRUE(analytics.LevelStarted("1"));
-    analytics.QueueNextReport();
-    ASSERT_TRUE(analytics.LevelFinished(true, 0, "1"));
-    analytics.StartQueuedReports();
-    ASSERT_TRUE(analytics.LevelStarted("2"));
-    analytics.QueueNextReport();
-    ASSERT_TRUE(analytics.LevelFinished(false, 0, "2"));  // never started: the end writes it
-    analytics.QueueNextReport();
-    ASSERT_TRUE(analytics.LevelStarted("3"));
-    sent = analytics.Sent();
-  }
-  const engine::AnalyticsFile file = ReadAnalytics(path);
-  EXPECT_EQ(file.skippedLines, 0);
-  EXPECT_EQ(file.reports, sent);
+  // The same with the reports written on the caller's thread, as a headless run has them.
+  for (const bool onWorker : {true, false}) {
+    SCOPED_TRACE(onWorker ? "on a worker" : "on the caller's thread");
+    TempDir dir;
+    const std::string path = dir / "analytics.jsonl";
+    std::vector<AnalyticsReport> sent;
+    {
+      Analytics analytics(path, onWorker);
+      ASSERT_TRUE(analytics.LevelStarted("1"));
+      analytics.QueueNextReport();
+      ASSERT_TRUE(analytics.LevelFinished(true, 0, "1"));
+      analytics.StartQueuedReports();
+      ASSERT_TRUE(analytics.LevelStarted("2"));
+      analytics.QueueNextReport();
+      ASSERT_TRUE(analytics.LevelFinished(false, 0, "2"));  // never started: the end writes it
+      analytics.QueueNextReport();
+      ASSERT_TRUE(analytics.LevelStarted("3"));
+      sent = analytics.Sent();
+    }
+    const engine::AnalyticsFile file = ReadAnalytics(path);
+    EXPECT_EQ(file.skippedLines, 0);
+    EXPECT_EQ(file.reports, sent);
 
-  Analytics broken(dir.path());  // a folder where the file should be
-  LogCapture log;
-  broken.QueueNextReport();
-  EXPECT_TRUE(broken.LevelFinished(true, 0, "3")) << "handed over, not yet written";
-  EXPECT_FALSE(broken.WaitForReports());
-  EXPECT_EQ(log.Count("analytics: could not"), 1);
-  EXPECT_TRUE(broken.WaitForReports());
-  EXPECT_EQ(log.Count("analytics: could not"), 1);
+    Analytics broken(dir.path(), onWorker);  // a folder where the file should be
+    LogCapture log;
+    broken.QueueNextReport();
+    EXPECT_TRUE(broken.LevelFinished(true, 0, "3")) << "handed over, not yet written";
+    EXPECT_FALSE(broken.WaitForReports());
+    EXPECT_EQ(log.Count("analytics: could not"), 1);
+    EXPECT_TRUE(broken.WaitForReports());
+    EXPECT_EQ(log.Count("analytics: could not"), 1);
+  }
 }
 
 TEST(Analytics, DamagedLinesAreNotReports) {

@@ -121,29 +121,33 @@ TEST(SettingsStore, BackgroundFlushLandsBeforeTheNextWrite) {
 // A queued write holds the settings of the moment it was queued; the worker starts on it only
 // when told, and whatever waits for writes starts it first, so it is never lost.
 TEST(SettingsStore, QueuedBackgroundFlushStartsWhenToldAndIsNeverLost) {
-  TempDir dir;
-  const std::string path = dir / "settings.json";
-  {
-    SettingsStore store(path);
-    store.SetInt("level", 4);
-    store.QueueBackgroundFlush();
-    store.SetInt("haptic", 0);
-    EXPECT_EQ(dir.List(), std::vector<std::string>{}) << "the worker has not been woken";
-    store.StartQueuedFlush();
-    store.StartQueuedFlush();  // once started, there is nothing more to start
-    EXPECT_TRUE(store.WaitForFlush());
-    EXPECT_EQ(SettingsStore(path).values(), (Values{{"level", 4}}));
-    EXPECT_TRUE(store.dirty());
+  // The same with the writes made on the caller's thread, as a headless run has them.
+  for (const bool onWorker : {true, false}) {
+    SCOPED_TRACE(onWorker ? "on a worker" : "on the caller's thread");
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    {
+      SettingsStore store(path, engine::FileOps::Posix(), false, onWorker);
+      store.SetInt("level", 4);
+      store.QueueBackgroundFlush();
+      store.SetInt("haptic", 0);
+      EXPECT_EQ(dir.List(), std::vector<std::string>{}) << "the worker has not been woken";
+      store.StartQueuedFlush();
+      store.StartQueuedFlush();  // once started, there is nothing more to start
+      EXPECT_TRUE(store.WaitForFlush());
+      EXPECT_EQ(SettingsStore(path).values(), (Values{{"level", 4}}));
+      EXPECT_TRUE(store.dirty());
 
-    store.SetInt("level", 5);
-    store.QueueBackgroundFlush();  // takes the haptic change along
-    EXPECT_TRUE(store.Flush()) << "a flush starts the queued write and waits for it";
-    EXPECT_EQ(SettingsStore(path).values(), (Values{{"haptic", 0}, {"level", 5}}));
+      store.SetInt("level", 5);
+      store.QueueBackgroundFlush();  // takes the haptic change along
+      EXPECT_TRUE(store.Flush()) << "a flush starts the queued write and waits for it";
+      EXPECT_EQ(SettingsStore(path).values(), (Values{{"haptic", 0}, {"level", 5}}));
 
-    store.SetInt("level", 6);
-    store.QueueBackgroundFlush();
-  }  // never started: the destructor starts it and waits
-  EXPECT_EQ(SettingsStore(path).values(), (Values{{"haptic", 0}, {"level", 6}}));
+      store.SetInt("level", 6);
+      store.QueueBackgroundFlush();
+    }  // never started: the destructor starts it and waits
+    EXPECT_EQ(SettingsStore(path).values(), (Values{{"haptic", 0}, {"level", 6}}));
+  }
 
   SettingsStore memory;  // without a file there is nothing to queue
   memory.SetInt("level", 2);

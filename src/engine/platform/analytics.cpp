@@ -79,8 +79,13 @@ Analytics::Analytics() = default;
 // into text, which costs more than the rest of a finished duel's report.
 class Analytics::Writer {
  public:
-  explicit Writer(Analytics& analytics) : analytics_(analytics), thread_([this] { Run(); }) {}
+  Writer(Analytics& analytics, bool onWorker) : analytics_(analytics) {
+    if (onWorker)
+      thread_ = std::thread([this] { Run(); });
+  }
   ~Writer() {
+    if (!thread_.joinable())
+      return;
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
@@ -94,6 +99,10 @@ class Analytics::Writer {
     reports_.push_back(std::move(report));
   }
   void Start() {
+    if (!thread_.joinable()) {
+      Keep(WriteAll(reports_));
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       if (reports_.empty())
@@ -123,19 +132,30 @@ class Analytics::Writer {
       busy_ = true;
       writing.swap(reports_);
       lock.unlock();
-      Failure failure;
-      for (const AnalyticsReport& report : writing) {
-        const Failure f = analytics_.AppendLine(ToJsonLine(report) + "\n");
-        if (f.err != 0 && failure.err == 0)
-          failure = f;
-      }
-      writing.clear();
+      const Failure failure = WriteAll(writing);
       lock.lock();
-      if (failure_.err == 0)
-        failure_ = failure;
+      Keep(failure);
       busy_ = false;
       wake_.notify_all();
     }
+  }
+
+  // Appends the reports in order and empties the list; the first failure, if any.
+  Failure WriteAll(std::vector<AnalyticsReport>& reports) {
+    Failure failure;
+    for (const AnalyticsReport& report : reports) {
+      const Failure f = analytics_.AppendLine(ToJsonLine(report) + "\n");
+      if (f.err != 0 && failure.err == 0)
+        failure = f;
+    }
+    reports.clear();
+    return failure;
+  }
+
+  // The first failure since the last wait is the one reported.
+  void Keep(const Failure& failure) {
+    if (failure_.err == 0)
+      failure_ = failure;
   }
 
   Analytics& analytics_;
@@ -146,12 +166,12 @@ class Analytics::Writer {
   bool busy_ = false;
   bool stop_ = false;
   Failure failure_;
-  std::thread thread_;  // last, so that it starts once the rest is set up
+  std::thread thread_;  // none when the reports are written on the caller's thread
 };
 
-Analytics::Analytics(std::string path) : path_(std::move(path)) {
+Analytics::Analytics(std::string path, bool onWorker) : path_(std::move(path)) {
   if (!path_.empty())
-    writer_ = std::make_unique<Writer>(*this);
+    writer_ = std::make_unique<Writer>(*this, onWorker);
 }
 
 std::string Analytics::DefaultPath() {

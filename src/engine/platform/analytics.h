@@ -35,7 +35,9 @@ class Analytics {
 
   // In memory only: reports are kept in Sent() and written nowhere.
   Analytics();
-  explicit Analytics(std::string path);
+  // Without `onWorker` the queued reports are written on the caller's thread when they are
+  // started: a run with no frame to keep smooth (headless) starts no thread and waits for none.
+  explicit Analytics(std::string path, bool onWorker = true);
   ~Analytics();
 
   Analytics(const Analytics&) = delete;

@@ -222,9 +222,13 @@ class SettingsReader {
 class SettingsStore::Writer {
  public:
   // Seeded with the values loaded, so that the first hand-over (a win's) reuses their nodes.
-  Writer(SettingsStore& store, const Values& values)
-      : store_(store), next_(values), thread_([this] { Run(); }) {}
+  Writer(SettingsStore& store, const Values& values, bool onWorker) : store_(store), next_(values) {
+    if (onWorker)
+      thread_ = std::thread([this] { Run(); });
+  }
   ~Writer() {
+    if (!thread_.joinable())
+      return;
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
@@ -239,8 +243,12 @@ class SettingsStore::Writer {
     next_ = values;
     result_.reset();
   }
-  // Wakes the thread for the values handed over.
+  // Wakes the thread for the values handed over, or writes them here without one.
   void Start() {
+    if (!thread_.joinable()) {
+      result_ = store_.WriteFile(TextOf(next_));
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       ready_ = true;
@@ -278,19 +286,19 @@ class SettingsStore::Writer {
   bool ready_ = false;
   std::optional<WriteResult> result_;
   bool stop_ = false;
-  std::thread thread_;  // last, so that it starts once the rest is set up
+  std::thread thread_;  // none when the writes are made on the caller's thread
 };
 
 SettingsStore::SettingsStore() = default;
 
-SettingsStore::SettingsStore(std::string path, FileOps& ops, bool lockForRun)
+SettingsStore::SettingsStore(std::string path, FileOps& ops, bool lockForRun, bool onWorker)
     : path_(path.empty() ? std::move(path) : SettingsFile(path)), ops_(&ops) {
   if (path_.empty())
     return;
   if (lockForRun)
     Lock();
   Load();
-  writer_ = std::make_unique<Writer>(*this, values_);
+  writer_ = std::make_unique<Writer>(*this, values_, onWorker);
 }
 
 std::string SettingsStore::DefaultPath() {

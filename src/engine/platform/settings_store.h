@@ -42,8 +42,11 @@ class SettingsStore {
   // long as the store lives, so that a second running game cannot make the stored level go
   // backwards, and removes the temporary files of saves cut short by a kill. Throws
   // SettingsError, naming the file, when another process holds the lock.
-  explicit SettingsStore(std::string path, FileOps& ops = FileOps::Posix(),
-                         bool lockForRun = false);
+  //
+  // Without `onWorker` the background writes are made on the caller's thread when they are
+  // started: a run with no frame to keep smooth (headless) starts no thread and waits for none.
+  explicit SettingsStore(std::string path, FileOps& ops = FileOps::Posix(), bool lockForRun = false,
+                         bool onWorker = true);
 
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;

@@ -123,10 +123,11 @@ ComponentType::CallResult TypeInfo::Call(Component& target, std::string_view met
   return CallResult::NoSuchMethod;
 }
 
-void TypeInfo::IndexMethods() {
-  calls_.clear();
-  for (const auto& [name, method] : methods_)
-    calls_.push_back({name, &method});
+void TypeInfo::PutMethod(std::string name, MethodInfo method, bool replace) {
+  const auto [it, added] = replace ? methods_.insert_or_assign(std::move(name), std::move(method))
+                                   : methods_.try_emplace(std::move(name), std::move(method));
+  if (added)
+    calls_.push_back({it->first, &it->second});
 }
 
 std::string ReferenceTo(const SceneObject& object) {

@@ -354,7 +354,9 @@ class TypeInfo : public ComponentType {
     const MethodInfo* method;
   };
   std::vector<CallEntry> calls_;
-  void IndexMethods();
+  // Adds a method to both tables, or with `replace` puts it in place of one of the same name
+  // (whose call entry already points at it).
+  void PutMethod(std::string name, MethodInfo method, bool replace);
   std::vector<Check> checks_;
 };
 
@@ -407,8 +409,7 @@ class TypeBuilder {
     for (const FieldInfo& f : base->fields())
       info_.fields_.push_back(f);
     for (const auto& [name, m] : base->methods())
-      info_.methods_.emplace(name, m);
-    info_.IndexMethods();
+      info_.PutMethod(name, m, /*replace=*/false);
     for (const TypeInfo::Check& c : base->checks())
       info_.checks_.push_back(c);
     return *this;
@@ -545,8 +546,8 @@ class TypeBuilder {
   // error naming the field, in the file and in --set alike.
   TypeBuilder& Range(double lo, double hi) {
     FieldInfo& f = info_.fields_.back();
-    f.read = [read = f.read, write = f.write, lo, hi](Component& c, const Json& j,
-                                                      LoadContext& ctx) {
+    f.read = [read = std::move(f.read), write = f.write, lo, hi](Component& c, const Json& j,
+                                                                 LoadContext& ctx) {
       read(c, j, ctx);
       CheckRange(write(c), lo, hi);
     };
@@ -578,8 +579,7 @@ class TypeBuilder {
       (static_cast<T&>(c).*method)();
       return true;
     };
-    info_.methods_.insert_or_assign(std::move(name), std::move(m));
-    info_.IndexMethods();
+    info_.PutMethod(std::move(name), std::move(m), /*replace=*/true);
     return *this;
   }
 
@@ -618,8 +618,7 @@ class TypeBuilder {
       }
       return false;
     };
-    info_.methods_.insert_or_assign(std::move(name), std::move(m));
-    info_.IndexMethods();
+    info_.PutMethod(std::move(name), std::move(m), /*replace=*/true);
     return *this;
   }
 

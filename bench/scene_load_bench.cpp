@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/core/handle.h"
+#include "engine/scene/json_text.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_loader.h"
 #include "game/game_types.h"
@@ -105,5 +106,17 @@ void BM_LoadDuelSceneCold(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadDuelSceneCold)->Unit(benchmark::kMicrosecond);
+
+// The JSON reading of a cold load on its own, from the text in memory.
+void BM_ParseDuelText(benchmark::State& state) {
+  std::ifstream in(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto _ : state) {
+    engine::Json root;
+    benchmark::DoNotOptimize(engine::ParseJsonText(text, root));
+    benchmark::DoNotOptimize(root);
+  }
+}
+BENCHMARK(BM_ParseDuelText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

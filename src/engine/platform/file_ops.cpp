@@ -95,24 +95,29 @@ int FileOps::ReadFile(const std::string& path, std::size_t limit, std::string& o
   } else if (static_cast<unsigned long long>(st.st_size) > limit) {
     err = EFBIG;
   }
-  char buffer[8192];
+  // Read straight into the string, sized for the whole file and a byte more, so that one read
+  // takes it all and the next sees its end; a file that grows meanwhile is read on.
+  std::size_t used = 0;
+  if (err == 0)
+    out.resize(static_cast<std::size_t>(st.st_size) + 1);
   while (err == 0) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (used == out.size())
+      out.resize(out.size() * 2);
+    const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
     if (n < 0) {
       if (errno == EINTR)
         continue;
       err = errno;
     } else if (n == 0) {
       break;
-    } else if (out.size() + static_cast<std::size_t>(n) > limit) {
+    } else if (used + static_cast<std::size_t>(n) > limit) {
       err = EFBIG;  // grew while being read
     } else {
-      out.append(buffer, static_cast<std::size_t>(n));
+      used += static_cast<std::size_t>(n);
     }
   }
   ::close(fd);
-  if (err != 0)
-    out.clear();
+  out.resize(err == 0 ? used : 0);
   return err;
 }
 

@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdlib>
@@ -122,23 +123,24 @@ class SceneBuilder final : public LoadContext {
   }
 
   void ReadFields() {
+    std::vector<std::pair<const FieldInfo*, const Json*>> given;
     for (const LoadedComponent& lc : components_) {
-      const std::string& typeName = lc.type->name();
-      for (const auto& [key, value] : lc.data->items()) {
+      given.clear();
+      for (auto it = lc.data->begin(); it != lc.data->end(); ++it) {
+        const std::string& key = it.key();
         if (key == "type" || key == "enabled")
           continue;
-        if (!lc.type->FindField(key))
-          throw Error(lc.objectPath, typeName + "." + key, "unknown field" + KnownFields(*lc.type));
+        // The last field of the name: one a derived type redeclares wins.
+        const FieldInfo* f = lc.type->FindField(key);
+        if (!f)
+          throw Error(lc.objectPath, lc.type->name() + "." + key,
+                      "unknown field" + KnownFields(*lc.type));
+        given.emplace_back(f, &*it);
       }
       // In registration order, so a setter may rely on the fields declared before it.
-      for (const FieldInfo& f : lc.type->fields()) {
-        if (lc.type->FindField(f.name) != &f)
-          continue;  // redeclared by a derived type
-        auto value = lc.data->find(f.name);
-        if (value == lc.data->end())
-          continue;
-        ReadField(lc, f, *value, "");
-      }
+      std::sort(given.begin(), given.end());
+      for (const auto& [f, value] : given)
+        ReadField(lc, *f, *value, "");
     }
   }
 

@@ -138,12 +138,14 @@ struct PhysicsWorld::Impl {
   void AgeTouching();
   void Dispatch();
 
-  // Bullet's default pools hold thousands of pairs and take most of a scene load to set up; a
-  // duel has a few dozen bodies, and a full pool falls back to the heap anyway.
+  // Bullet's default pools hold thousands of pairs and take most of a scene load to set up, and
+  // every page of a pool is touched when it is made. 64 hold the pairs of a shattered duel (the
+  // physics bench counts no more allocations than with larger pools); a full pool falls back
+  // to the heap anyway.
   static btDefaultCollisionConstructionInfo PoolSizes() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 256;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
     return info;
   }
   btDefaultCollisionConfiguration configuration{PoolSizes()};

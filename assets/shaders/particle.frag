@@ -1,5 +1,5 @@
 in vec2 vCorner;
-in vec4 vColor;
+flat in vec4 vColor;
 flat in int vShape;
 out vec4 fragColor;
 

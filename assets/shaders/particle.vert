@@ -6,7 +6,8 @@ layout(location = 3) in float aShape;
 uniform mat4 uViewProj;
 
 out vec2 vCorner;
-out vec4 vColor;
+// The same at every corner of a sprite: not interpolated.
+flat out vec4 vColor;
 flat out int vShape;
 
 void main() {

@@ -1,8 +1,8 @@
 in vec2 vUv;
-in vec4 vColor;
 in vec4 vShape;
-in vec4 vStyle;
-in vec4 vIconColor;
+flat in vec4 vColor;
+flat in vec4 vStyle;
+flat in vec4 vIconColor;
 
 uniform sampler2D uFont;
 out vec4 fragColor;

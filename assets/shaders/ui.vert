@@ -12,10 +12,11 @@ uniform mat4 uModel;
 uniform float uAlpha;
 
 out vec2 vUv;
-out vec4 vColor;
 out vec4 vShape;
-out vec4 vStyle;
-out vec4 vIconColor;
+// The same at every corner of a quad: not interpolated, which saves the rasteriser the work.
+flat out vec4 vColor;
+flat out vec4 vStyle;
+flat out vec4 vIconColor;
 
 void main() {
   vUv = aUv;

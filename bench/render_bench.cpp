@@ -15,8 +15,8 @@
 //                           in the window, each frame's wall time from its step to its swap; the
 //                           win frame against the duel's ordinary frames ("ratio") and its hit
 //                           frames ("ratio_hit"), settings and analytics written to real files
-//   BM_FirstFrameInProcess  font lookup, sound, scene, font faces, window, renderer, one frame
-//                           drawn and presented, in this process, each part timed
+//   BM_FirstFrameInProcess  font lookup, window, renderer, sound, scene, one frame drawn and
+//                           presented, in this process, each part timed
 //   BM_FirstFrame           exec to the first presented frame: the game and the bare program
 //                           bench/bare_first_frame in turn, fresh processes, and their ratio;
 //                           also exec to exit of both
@@ -39,7 +39,6 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "app/autoplayer.h"
@@ -51,11 +50,9 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/settings_store.h"
-#include "engine/render/gl/font_atlas.h"
 #include "engine/render/gl/font_lookup.h"
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/gl/renderer.h"
-#include "engine/render/gl/ui_painter.h"
 #include "engine/scene/scene_runner.h"
 #include "game/game_manager.h"
 #include "game/game_types.h"
@@ -371,10 +368,9 @@ double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The window program's start, each part timed (medians, in ms): the font lookup, the sound
-// device and clips, the scene, the font read with the first frame's faces set baking (the game
-// does these four on workers while the window opens), the window and its context, the renderer
-// (shaders), and the first frame drawn and presented.
+// The window program's start in its order, each part timed (medians, in ms): the font lookup,
+// the window and its context, the renderer (shaders, font atlas), the sound device and clips,
+// the scene, and the first frame drawn and presented.
 void BM_FirstFrameInProcess(benchmark::State& state) {
   Services services;
   std::map<std::string, std::vector<double>> parts;
@@ -390,23 +386,19 @@ void BM_FirstFrameInProcess(benchmark::State& state) {
     };
     const std::string font = engine::FindFontFile({"Comfortaa", "DejaVu Sans"});
     lap("font_lookup_ms");
+    engine::GlWindow window("bench", kWidth, kHeight);
+    lap("window_ms");
+    engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets", font);
+    lap("renderer_ms");
     engine::Audio audio;
     audio.Open(SPINDUEL_SOUND_DIR);
     lap("audio_ms");
-    const glm::ivec2 size(kWidth, kHeight);
+    const glm::ivec2 size = window.DrawableSize();
     engine::Screen::SetSize(size.x, size.y);
     engine::SceneRunner runner(kDuelScene, {});
     lap("scene_ms");
-    auto atlas = std::make_unique<engine::FontAtlas>(font);
-    engine::UiPainter::PrefetchFaces(runner.scene(), size, *atlas);
-    atlas->StartAhead();
-    lap("faces_ms");
-    engine::GlWindow window("bench", kWidth, kHeight);
-    lap("window_ms");
-    engine::Renderer renderer(std::string(SPINDUEL_SOURCE_DIR) + "/assets", std::move(atlas));
-    lap("renderer_ms");
     runner.Frame(1.0f / 60.0f);
-    renderer.Render(runner.scene(), window.DrawableSize());
+    renderer.Render(runner.scene(), size);
     window.Swap();
     glFinish();
     lap("frame_ms");
@@ -416,7 +408,7 @@ void BM_FirstFrameInProcess(benchmark::State& state) {
     std::sort(times.begin(), times.end());
     state.counters[name] = times[times.size() / 2];
   }
-  // Faces the first frame had to rasterise itself: none, when all were started ahead.
+  // Faces the first frame rasterised itself instead of finding them baking on a worker.
   state.counters["faces_baked_in_frame"] =
       benchmark::Counter(bakedInFrame, benchmark::Counter::kAvgIterations);
 }

@@ -28,12 +28,10 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
-#include "engine/render/gl/font_atlas.h"
 #include "engine/render/gl/font_lookup.h"
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/gl/png_file.h"
 #include "engine/render/gl/renderer.h"
-#include "engine/render/gl/ui_painter.h"
 
 namespace app {
 namespace {
@@ -43,28 +41,15 @@ std::string GameFont() {
   return engine::FindFontFile({"Comfortaa", "DejaVu Sans"});
 }
 
-// Waits for a worker that is no longer needed: the start failed for another reason, which is
-// the one given.
-template <typename T>
-void Finish(std::future<T>& work) {
-  if (!work.valid())
-    return;
-  try {
-    work.get();
-  } catch (const std::exception&) {
-  }
-}
-
 // SDL, the window and its renderer, for as long as this lives.
 class Display {
  public:
   // The open display, or nullptr with the reason on stderr. `whileOpening` runs on a worker
   // while SDL makes the window and its GL context (the longest wait of the start), with the
   // screen already set to the size the window will have, or to `screen` unless that is zero; it
-  // has finished when this returns. The faces of the labels of the scene it returns (if any)
-  // start baking there too, so the first frame need not rasterise them.
+  // has finished when this returns.
   static std::unique_ptr<Display> Open(const Options& o, glm::ivec2 screen,
-                                       const std::function<const engine::Scene*()>& whileOpening) {
+                                       const std::function<void()>& whileOpening) {
     // Touches stay touches: no mouse events made up from them, nor the other way round.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -85,32 +70,25 @@ class Display {
     const bool screenGiven = screen != glm::ivec2(0);
     const glm::ivec2 planned = screenGiven ? screen : placement.size;
     engine::Screen::SetSize(planned.x, planned.y);
-    std::future<std::unique_ptr<engine::FontAtlas>> work =
-        std::async(std::launch::async, [&whileOpening, &font, planned] {
-          const engine::Scene* scene = whileOpening();
-          auto atlas = std::make_unique<engine::FontAtlas>(font.get());
-          if (scene)
-            engine::UiPainter::PrefetchFaces(*scene, planned, *atlas);
-          atlas->StartAhead();
-          return atlas;
-        });
+    std::future<void> work = std::async(std::launch::async, whileOpening);
     std::unique_ptr<Display> display(new Display);
     try {
       display->window_ = std::make_unique<engine::GlWindow>("Spin Duel", placement);
       const engine::RgbaImage icon = engine::DecodePng(kWindowIconPng, kWindowIconPngSize);
       display->window_->SetIcon(icon.rgba.data(), icon.width, icon.height);
       display->renderer_ = std::make_unique<engine::Renderer>(
-          AssetDir(), work.get(), o.msaa.value_or(engine::Renderer::kDriverSamples));
+          AssetDir(), font.get(), o.msaa.value_or(engine::Renderer::kDriverSamples));
     } catch (const engine::FontError& e) {
-      Finish(work);
+      work.get();
       std::fprintf(stderr, "spinduel: %s (install fonts-comfortaa or fonts-dejavu-core)\n",
                    e.what());
       return nullptr;
     } catch (const std::exception& e) {
-      Finish(work);
+      work.get();
       std::fprintf(stderr, "spinduel: %s\n", e.what());
       return nullptr;
     }
+    work.get();
     // Without a display SDL falls back to drawing off screen: fine for a screenshot or a timed
     // run, but an endless game nobody can see or stop is not what the player asked for.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -368,11 +346,10 @@ int RunWindow(const Options& given) {
   std::unique_ptr<engine::SceneRunner> runner;
   const glm::ivec2 screen =
       config.replay ? glm::ivec2(o.screenWidth, o.screenHeight) : glm::ivec2(0);
-  std::unique_ptr<Display> display = Display::Open(o, screen, [&]() -> const engine::Scene* {
+  std::unique_ptr<Display> display = Display::Open(o, screen, [&] {
     // Without a device (a server, a machine without sound) this is one warning and a silent game.
     services->audio.Open(SoundDir());
     runner = StartScene(o);
-    return runner ? &runner->scene() : nullptr;
   });
   if (!display)
     return 1;

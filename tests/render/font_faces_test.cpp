@@ -1,12 +1,9 @@
 // Font faces during a windowed duel: a face rasterised while drawing makes that frame slow, so
-// after the first frame every label, the bottles' moving ones and the finish panel's, must find
-// its face made or baking on a worker; and the window program, which starts the scene's faces
-// while its window opens, leaves its first frame none to rasterise.
+// every label, from the first frame on, the bottles' moving ones and the finish panel's, must
+// find its face made or baking on a worker.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/autoplayer.h"
@@ -14,11 +11,9 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/screen.h"
-#include "engine/render/gl/font_atlas.h"
 #include "engine/render/gl/font_lookup.h"
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/gl/renderer.h"
-#include "engine/render/gl/ui_painter.h"
 #include "engine/scene/scene_runner.h"
 #include "game/game_types.h"
 #include "render/render_test_support.h"
@@ -28,7 +23,7 @@ namespace {
 
 class FontFaces : public testing::TestWithParam<render_test::WindowSize> {};
 
-TEST_P(FontFaces, NoneIsRasterisedWhileDrawingAfterTheFirstFrame) {
+TEST_P(FontFaces, NoneIsRasterisedWhileDrawing) {
   test_support::Services services;
   Mirthwell::RegisterGameTypes();
   const render_test::WindowSize window = GetParam();
@@ -45,8 +40,7 @@ TEST_P(FontFaces, NoneIsRasterisedWhileDrawingAfterTheFirstFrame) {
   autoplayer.BeforeFrame(runner.scene());
   runner.Frame(1.0f / 60.0f);
   renderer.Render(runner.scene(), size);
-  const int firstFrame = renderer.FontFacesBakedInPlace();
-  EXPECT_GT(firstFrame, 0);
+  EXPECT_EQ(renderer.FontFacesBakedInPlace(), 0) << "in the first frame";
 
   // To the win or loss, and on while the finish panel shows.
   int after = -1;
@@ -58,29 +52,6 @@ TEST_P(FontFaces, NoneIsRasterisedWhileDrawingAfterTheFirstFrame) {
       ++after;
   }
   EXPECT_GE(after, 0) << "the duel did not finish";
-  EXPECT_EQ(renderer.FontFacesBakedInPlace(), firstFrame);
-}
-
-TEST_P(FontFaces, FacesStartedFromTheSceneBeforeTheWindowLeaveTheFirstFrameNone) {
-  test_support::Services services;
-  Mirthwell::RegisterGameTypes();
-  const render_test::WindowSize window = GetParam();
-  // As the window program does: the screen set to the window's size, the scene and the faces of
-  // its labels made before there is a window.
-  engine::Screen::SetSize(window.width, window.height);
-  engine::Random::Seed(3);
-  engine::Time::Reset();
-  engine::SceneRunner runner(render_test::SourcePath("assets/scenes/duel.json"), {});
-  auto font =
-      std::make_unique<engine::FontAtlas>(engine::FindFontFile({"Comfortaa", "DejaVu Sans"}));
-  engine::UiPainter::PrefetchFaces(runner.scene(), {window.width, window.height}, *font);
-  font->StartAhead();
-  engine::GlWindow gl("font faces", window.width, window.height);
-  ASSERT_EQ(gl.DrawableSize(), glm::ivec2(window.width, window.height));
-  engine::Renderer renderer(render_test::SourcePath("assets"), std::move(font));
-
-  runner.Frame(1.0f / 60.0f);
-  renderer.Render(runner.scene(), gl.DrawableSize());
   EXPECT_EQ(renderer.FontFacesBakedInPlace(), 0);
 }
 

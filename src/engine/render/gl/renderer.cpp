@@ -105,10 +105,7 @@ bool Renderer::SoftwareDriver() {
   return false;
 }
 
-Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int samples)
-    : Renderer(assetDir, std::make_unique<FontAtlas>(fontFile), samples) {}
-
-Renderer::Renderer(const std::string& assetDir, std::unique_ptr<FontAtlas> font, int samples) {
+Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int samples) {
   if (samples == kDriverSamples)
     samples = SoftwareDriver() ? kSoftwareSamples : 4;
   if (samples > 1) {
@@ -121,7 +118,7 @@ Renderer::Renderer(const std::string& assetDir, std::unique_ptr<FontAtlas> font,
     }
   }
   const std::string dir = assetDir + "/shaders";
-  ui_ = std::make_unique<UiPainter>(dir, std::move(font));
+  ui_ = std::make_unique<UiPainter>(dir, fontFile);
   mesh_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "mesh.frag");
   liquidShader_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "liquid.frag");
   ripple_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "ripple.frag");
@@ -261,7 +258,7 @@ bool Renderer::EnsureMultisample(glm::ivec2 size) {
 void Renderer::Render(const Scene& scene, glm::ivec2 size) {
   if (size.x <= 0 || size.y <= 0)
     return;  // minimised
-  ui_->StartBakesAhead();
+  ui_->StartBakesAhead(scene, size);
   opaque_.clear();
   glass_.clear();
   liquids_.clear();

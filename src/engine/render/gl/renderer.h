@@ -26,7 +26,6 @@ class ParticleSystem;
 class BlobShadow;
 class Material;
 class RigidBody;
-class FontAtlas;
 
 // Draws a scene after its frame: opaque meshes, liquids, glass back to front, world particles,
 // world-space canvases, the camera's post-processing passes, then the screen-space canvases.
@@ -41,9 +40,6 @@ class Renderer {
   // The scene is drawn with `samples` per pixel when the driver can (0 or 1: not multisampled);
   // without it, it is drawn straight to the window as before.
   Renderer(const std::string& assetDir, const std::string& fontFile, int samples = kDriverSamples);
-  // With a font read, and perhaps its first faces baking, before the context was made.
-  Renderer(const std::string& assetDir, std::unique_ptr<FontAtlas> font,
-           int samples = kDriverSamples);
   // True when the current context is drawn by the CPU (Mesa's llvmpipe, softpipe, swrast).
   static bool SoftwareDriver();
   ~Renderer();

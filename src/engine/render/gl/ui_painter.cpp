@@ -121,15 +121,12 @@ struct UiPainter::Frame {
 };
 
 UiPainter::UiPainter(const std::string& shaderDir, const std::string& fontFile)
-    : UiPainter(shaderDir, std::make_unique<FontAtlas>(fontFile)) {}
-
-UiPainter::UiPainter(const std::string& shaderDir, std::unique_ptr<FontAtlas> font)
     : shader_(std::make_unique<ShaderProgram>(shaderDir, "ui.vert", "ui.frag")),
       fontUniform_(shader_->Find("uFont")),
       modelUniform_(shader_->Find("uModel")),
       alphaUniform_(shader_->Find("uAlpha")),
       projectionUniform_(shader_->Find("uProjection")),
-      font_(std::move(font)) {
+      font_(fontFile) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   SetUpVertexArray(vao_, vbo_);
@@ -198,42 +195,45 @@ void UiPainter::PrefetchFaces(const Canvas& canvas) {
   if (!added && it->second == scale)
     return;
   it->second = scale;
-  PrefetchFaces(canvas.object(), kinds_, *font_,
-                [scale](float fontSize) { return ScreenFace(fontSize, scale); });
+  PrefetchFaces(canvas.object(), [scale](float fontSize) { return ScreenFace(fontSize, scale); });
 }
 
 template <typename Face>
-void UiPainter::PrefetchFaces(const SceneObject& object, DrawKinds& kinds, FontAtlas& font,
-                              const Face& face) {
+void UiPainter::PrefetchFaces(const SceneObject& object, const Face& face) {
   for (const auto& c : object.components())
-    if (!c->IsDestroyed() && (kinds.Of(*c) & DrawKinds::kText))
-      font.Prefetch(face(static_cast<const Text&>(*c).fontSize));
+    if (!c->IsDestroyed() && (kinds_.Of(*c) & DrawKinds::kText))
+      font_.Prefetch(face(static_cast<const Text&>(*c).fontSize));
   for (const Transform* child : object.transform().children())
-    PrefetchFaces(child->object(), kinds, font, face);
+    PrefetchFaces(child->object(), face);
 }
 
-void UiPainter::PrefetchFaces(const Scene& scene, glm::ivec2 size, FontAtlas& font) {
+void UiPainter::StartBakesAhead(const Scene& scene, glm::ivec2 size) {
+  if (&scene != prefetchedScene_) {
+    prefetchedScene_ = &scene;
+    PrefetchFaces(scene, size);
+  }
+  font_.StartAhead();
+}
+
+void UiPainter::PrefetchFaces(const Scene& scene, glm::ivec2 size) {
   const Camera* camera = Camera::Main(scene);
   const glm::ivec4 picture = camera ? camera->PixelRect(size) : glm::ivec4(0, 0, size.x, size.y);
   const glm::mat4 viewProj =
       camera && picture.w > 0
           ? camera->ViewProjection(static_cast<float>(picture.z) / static_cast<float>(picture.w))
           : glm::mat4(1.0f);
-  DrawKinds kinds;
   for (Component* c : scene.AllComponents()) {
-    if (!(kinds.Of(*c) & DrawKinds::kCanvas) || !c->isActiveAndEnabled())
+    if (!(kinds_.Of(*c) & DrawKinds::kCanvas) || !c->isActiveAndEnabled())
       continue;
     const auto* canvas = static_cast<const Canvas*>(c);
-    if (kinds.RootCanvas(canvas->object()) != canvas)
+    if (kinds_.RootCanvas(canvas->object()) != canvas)
       continue;
     if (canvas->renderMode == Canvas::RenderMode::ScreenSpace) {
-      const float scale = canvas->ScaleFactor();
-      PrefetchFaces(canvas->object(), kinds, font,
-                    [scale](float fontSize) { return ScreenFace(fontSize, scale); });
+      PrefetchFaces(*canvas);
     } else {
       const float scale =
           WorldPixelsPerUnit(viewProj, canvas->transform().WorldMatrix(), {picture.z, picture.w});
-      PrefetchFaces(canvas->object(), kinds, font,
+      PrefetchFaces(canvas->object(),
                     [scale](float fontSize) { return FontAtlas::Rung(fontSize * scale); });
     }
   }
@@ -396,8 +396,8 @@ UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 s
   // The older of the two is laid out again, in its own buffers; a world label's neighbouring
   // rungs start baking, ready before it drifts onto them.
   if (world) {
-    font_->Prefetch(FontAtlas::RungBelow(pixels));
-    font_->Prefetch(FontAtlas::RungAbove(pixels));
+    font_.Prefetch(FontAtlas::RungBelow(pixels));
+    font_.Prefetch(FontAtlas::RungAbove(pixels));
   }
   mesh.text = text.text;
   mesh.pixels = pixels;
@@ -431,7 +431,7 @@ void UiPainter::TextMesh::Free() {
 }
 
 void UiPainter::Build(TextMesh& mesh, const Text& text, float pixelsPerUnit) {
-  const FontAtlas::Face& face = font_->At(mesh.pixels);
+  const FontAtlas::Face& face = font_.At(mesh.pixels);
   mesh.texture = face.texture;
   const float toUnits = static_cast<float>(mesh.pixels) / std::max(text.fontSize, 1e-3f);
   const float unit = 1.0f / toUnits;  // canvas units per atlas pixel
@@ -456,7 +456,7 @@ void UiPainter::Build(TextMesh& mesh, const Text& text, float pixelsPerUnit) {
     return mesh.snap ? std::round(v * pixelsPerUnit) / pixelsPerUnit : v;
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const float width = font_->Measure(face, lines[i]) * unit;
+    const float width = font_.Measure(face, lines[i]) * unit;
     float x = 0;
     if (column == 1)
       x = (mesh.size.x - width) * 0.5f;

@@ -31,8 +31,6 @@ class Selectable;
 class UiPainter {
  public:
   UiPainter(const std::string& shaderDir, const std::string& fontFile);
-  // With a font read (and perhaps baking ahead) before the GL context was there.
-  UiPainter(const std::string& shaderDir, std::unique_ptr<FontAtlas> font);
   ~UiPainter();
   UiPainter(const UiPainter&) = delete;
   UiPainter& operator=(const UiPainter&) = delete;
@@ -43,14 +41,13 @@ class UiPainter {
   // between physics steps.
   void Draw(const std::vector<const Canvas*>& canvases, Canvas::RenderMode mode,
             const glm::mat4& viewProj, glm::ivec2 size, const DrawnPoses* poses = nullptr);
-  // Starts baking the faces the last frame asked for ahead; before a frame's drawing.
-  void StartBakesAhead() { font_->StartAhead(); }
+  // Starts baking the faces the last frame asked for ahead; before a frame's drawing. On the
+  // first frame of a scene, drawn on `size` pixels, that is every face its labels show now: they
+  // bake on workers while the frame's first draws are made (a software driver compiles its
+  // shaders then), instead of in the frame itself.
+  void StartBakesAhead(const Scene& scene, glm::ivec2 size);
   // Faces rasterised while drawing because none was ready (each is a slow frame).
-  int FacesBakedInPlace() const { return font_->BakedInPlace(); }
-  // Asks `font` ahead for the faces of the scene's labels on a screen of `size` pixels: those
-  // of its screen canvases, and those of its world canvases as its main camera sees them now.
-  // Needs no GL context, so a window's first frame can have them baked while the window opens.
-  static void PrefetchFaces(const Scene& scene, glm::ivec2 size, FontAtlas& font);
+  int FacesBakedInPlace() const { return font_.BakedInPlace(); }
 
  private:
   struct Frame;  // where a canvas's units go: pixels or world, and the elements' own scaling
@@ -102,12 +99,15 @@ class UiPainter {
   void PrefetchFaces(const Canvas& canvas);
   // `face` gives the pixels of a label's face from its font size.
   template <typename Face>
-  static void PrefetchFaces(const SceneObject& object, DrawKinds& kinds, FontAtlas& font,
-                            const Face& face);
+  void PrefetchFaces(const SceneObject& object, const Face& face);
+  // The faces of the scene's screen canvases, and of its world canvases as its main camera sees
+  // them on `size` pixels.
+  void PrefetchFaces(const Scene& scene, glm::ivec2 size);
 
   std::unique_ptr<ShaderProgram> shader_;
   ShaderProgram::Uniform fontUniform_, modelUniform_, alphaUniform_, projectionUniform_;
-  std::unique_ptr<FontAtlas> font_;
+  FontAtlas font_;
+  const Scene* prefetchedScene_ = nullptr;  // whose labels' faces were asked for on its first frame
   DrawKinds kinds_;
   std::vector<const Canvas*> sorted_;
   unsigned vao_ = 0, vbo_ = 0;

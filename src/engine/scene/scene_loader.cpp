@@ -93,7 +93,7 @@ struct LoadedComponent {
   Component* component;
   const TypeInfo* type;
   const Json* data;
-  std::string objectPath;
+  std::string_view objectPath;  // the key of its object in the builder's table, which stays put
 };
 
 class SceneBuilder final : public LoadContext {
@@ -279,11 +279,11 @@ class SceneBuilder final : public LoadContext {
   }
 
   SceneObject& FindObject(std::string_view reference, std::string_view path) {
-    if (auto it = byPath_.find(std::string(path)); it != byPath_.end())
+    if (auto it = byPath_.find(path); it != byPath_.end())
       return *it->second;
     // Say how far the path got, so a typo is easy to spot.
     std::size_t slash = path.rfind('/');
-    while (slash != path.npos && !byPath_.count(std::string(path.substr(0, slash))))
+    while (slash != path.npos && !byPath_.count(path.substr(0, slash)))
       slash = slash == 0 ? path.npos : path.rfind('/', slash - 1);
     if (slash == path.npos) {
       std::string_view first = path.substr(0, path.find('/'));
@@ -329,7 +329,7 @@ class SceneBuilder final : public LoadContext {
 
     SceneObject& object =
         isTemplate ? scene_.CreateTemplate(name, parent) : scene_.CreateObject(name, parent);
-    byPath_.emplace(path, &object);
+    const std::string& storedPath = byPath_.emplace(path, &object).first->first;
 
     // Each key names itself in the message when its value does not fit.
     auto read = [&](const char* key, auto apply) {
@@ -375,7 +375,7 @@ class SceneBuilder final : public LoadContext {
       if (!it->is_array())
         throw Error(path, "components", "expected an array");
       for (std::size_t i = 0; i < it->size(); ++i)
-        BuildComponent(object, (*it)[i], path, "components[" + std::to_string(i) + "]");
+        BuildComponent(object, (*it)[i], storedPath, "components[" + std::to_string(i) + "]");
     }
     if (auto it = j.find("children"); it != j.end()) {
       if (!it->is_array())
@@ -438,7 +438,8 @@ class SceneBuilder final : public LoadContext {
 
   Scene& scene_;
   const std::string& file_;
-  std::unordered_map<std::string, SceneObject*> byPath_;
+  // Looked up by the paths inside references, without a string made for each.
+  std::unordered_map<std::string, SceneObject*, StringHash, std::equal_to<>> byPath_;
   std::vector<LoadedComponent> components_;
 };
 

@@ -90,7 +90,7 @@ FontAtlas::Baked FontAtlas::Bake(const std::vector<unsigned char>& ttf, int pixe
   // Each text size of a screen bakes a face of its own when it first shows, all in the first
   // frame: the glyphs are drawn on a few threads, each into its own place.
   if (threads == 0)
-    threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    threads = BakingThreads();
   auto draw = [&](std::size_t first) {
     for (std::size_t k = first; k < places.size(); k += threads) {
       const Place& p = places[k];
@@ -135,34 +135,42 @@ void FontAtlas::Prefetch(int pixels) {
   ahead_.push_back(std::clamp(pixels, kSmallest, kLargest));
 }
 
-void FontAtlas::StartAhead() {
-  std::vector<int> sizes;
-  std::vector<std::promise<Baked>> promises;
+unsigned FontAtlas::BakingThreads() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+void FontAtlas::StartAhead(unsigned workers) {
+  if (ahead_.empty())
+    return;
+  // Each worker's share, dealt out in turn so the first asked come first.
+  std::vector<std::vector<int>> sizes(std::max(workers, 1u));
+  std::vector<std::vector<std::promise<Baked>>> promises(sizes.size());
+  std::size_t dealt = 0;
   for (int pixels : ahead_) {
     if (faces_.count(pixels) || baking_.count(pixels))
       continue;
-    promises.emplace_back();
-    baking_.emplace(pixels, promises.back().get_future());
-    sizes.push_back(pixels);
+    const std::size_t w = dealt++ % sizes.size();
+    promises[w].emplace_back();
+    baking_.emplace(pixels, promises[w].back().get_future());
+    sizes[w].push_back(pixels);
   }
   ahead_.clear();
-  if (sizes.empty())
-    return;
   std::erase_if(workers_, [](const std::unique_ptr<Worker>& w) { return w->done.load(); });
-  // One worker bakes them in turn, so the frames keep most of the cores.
-  try {
-    auto worker = std::make_unique<Worker>();
-    worker->thread =
-        std::jthread([this, done = &worker->done, sizes, promises = std::move(promises)]() mutable {
-          for (std::size_t k = 0; k < sizes.size(); ++k)
-            promises[k].set_value(Bake(ttf_, sizes[k], 1));
-          done->store(true);
-        });
-    workers_.push_back(std::move(worker));
-  } catch (const std::system_error&) {
-    // No thread to spare: the faces are baked in place when they are asked for.
-    for (int pixels : sizes)
-      baking_.erase(pixels);
+  for (std::size_t w = 0; w < sizes.size() && w < dealt; ++w) {
+    try {
+      auto worker = std::make_unique<Worker>();
+      worker->thread = std::jthread(
+          [this, done = &worker->done, share = sizes[w], made = std::move(promises[w])]() mutable {
+            for (std::size_t k = 0; k < share.size(); ++k)
+              made[k].set_value(Bake(ttf_, share[k], 1));
+            done->store(true);
+          });
+      workers_.push_back(std::move(worker));
+    } catch (const std::system_error&) {
+      // No thread to spare: these faces are baked in place when they are asked for.
+      for (int pixels : sizes[w])
+        baking_.erase(pixels);
+    }
   }
 }
 

@@ -44,8 +44,12 @@ class FontAtlas {
   // its frame rasterising it; it starts baking on a worker at the next StartAhead().
   void Prefetch(int pixels);
   // Starts the faces asked for ahead on workers, unless made or under way. Called between
-  // frames, so the workers do not slow the frame that asked (the first one above all).
-  void StartAhead();
+  // frames, so the workers do not slow the frame that asked (the first one above all). One
+  // worker bakes them in turn and leaves the frames most of the cores; `workers` share them out,
+  // for faces that are wanted within the frame.
+  void StartAhead(unsigned workers = 1);
+  // As many workers as a face baked in place uses.
+  static unsigned BakingThreads();
   // Faces rasterised on the calling thread because none was ready or under way.
   int BakedInPlace() const { return bakedInPlace_; }
   // The world labels' face sizes: a fixed ladder about 12% apart, so a label moving in depth

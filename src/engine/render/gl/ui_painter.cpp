@@ -208,11 +208,14 @@ void UiPainter::PrefetchFaces(const SceneObject& object, const Face& face) {
 }
 
 void UiPainter::StartBakesAhead(const Scene& scene, glm::ivec2 size) {
-  if (&scene != prefetchedScene_) {
-    prefetchedScene_ = &scene;
-    PrefetchFaces(scene, size);
+  if (&scene == prefetchedScene_) {
+    font_.StartAhead();
+    return;
   }
-  font_.StartAhead();
+  // Wanted in this very frame: shared out, as a face baked in place would be.
+  prefetchedScene_ = &scene;
+  PrefetchFaces(scene, size);
+  font_.StartAhead(FontAtlas::BakingThreads());
 }
 
 void UiPainter::PrefetchFaces(const Scene& scene, glm::ivec2 size) {

@@ -141,19 +141,11 @@ class FastReader {
       ++at_;
       SkipSpace();
       auto [slot, fresh] = members.try_emplace(std::move(name));
-      if (!fresh || !Value(slot->second, depth))
+      bool closed = false;
+      if (!fresh || !Value(slot->second, depth) || !Next('}', closed))
         return false;
-      SkipSpace();
-      if (at_ == end_)
-        return false;
-      if (*at_ == '}') {
-        ++at_;
+      if (closed)
         return true;
-      }
-      if (*at_ != ',')
-        return false;
-      ++at_;
-      SkipSpace();
     }
   }
 
@@ -167,20 +159,23 @@ class FastReader {
       return true;
     }
     for (;;) {
-      if (!Value(items.emplace_back(), depth))
+      bool closed = false;
+      if (!Value(items.emplace_back(), depth) || !Next(']', closed))
         return false;
-      SkipSpace();
-      if (at_ == end_)
-        return false;
-      if (*at_ == ']') {
-        ++at_;
+      if (closed)
         return true;
-      }
-      if (*at_ != ',')
-        return false;
-      ++at_;
-      SkipSpace();
     }
+  }
+
+  // After a member or an item: past the closing bracket (`closed`) or past a comma and the space
+  // after it; false at anything else.
+  bool Next(char close, bool& closed) {
+    SkipSpace();
+    if (at_ == end_ || (*at_ != close && *at_ != ','))
+      return false;
+    closed = *at_++ == close;
+    SkipSpace();
+    return true;
   }
 
   static int Hex(char c) {

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,11 +14,11 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/platform/file_ops.h"
+#include "engine/platform/sleeping_worker.h"
 #include "engine/platform/xdg_path.h"
 
 namespace engine {
@@ -79,67 +78,43 @@ Analytics::Analytics() = default;
 // into text, which costs more than the rest of a finished duel's report.
 class Analytics::Writer {
  public:
-  Writer(Analytics& analytics, bool onWorker) : analytics_(analytics) {
-    if (onWorker)
-      thread_ = std::thread([this] { Run(); });
-  }
-  ~Writer() {
-    if (!thread_.joinable())
-      return;
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
+  Writer(Analytics& analytics, bool onWorker)
+      : analytics_(analytics), worker_(onWorker, [this](std::unique_lock<std::mutex>& lock) {
+          busy_ = true;
+          writing_.swap(reports_);
+          lock.unlock();
+          const Failure failure = WriteAll(writing_);
+          lock.lock();
+          Keep(failure);
+          busy_ = false;
+        }) {}
   // The thread is not woken yet: waking it can cost more than the rest of the caller's frame.
   void Hand(AnalyticsReport report) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(worker_.mutex());
     reports_.push_back(std::move(report));
   }
   void Start() {
-    if (!thread_.joinable()) {
+    if (!worker_.onThread()) {
       Keep(WriteAll(reports_));
       return;
     }
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(worker_.mutex());
       if (reports_.empty())
         return;
-      ready_ = true;
     }
-    wake_.notify_all();
+    worker_.Wake();  // only this thread adds reports, so there still are some
   }
   // Starts what is handed over and waits until it is written; the first failure since the last
   // wait, if any.
   Failure Wait() {
     Start();
-    std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return reports_.empty() && !ready_ && !busy_; });
+    std::unique_lock lock(worker_.mutex());
+    worker_.wake().wait(lock, [this] { return reports_.empty() && !worker_.woken() && !busy_; });
     return std::exchange(failure_, Failure{});
   }
 
  private:
-  void Run() {
-    std::vector<AnalyticsReport> writing;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stop_ || ready_; });
-      if (!ready_)
-        return;
-      ready_ = false;
-      busy_ = true;
-      writing.swap(reports_);
-      lock.unlock();
-      const Failure failure = WriteAll(writing);
-      lock.lock();
-      Keep(failure);
-      busy_ = false;
-      wake_.notify_all();
-    }
-  }
-
   // Appends the reports in order and empties the list; the first failure, if any.
   Failure WriteAll(std::vector<AnalyticsReport>& reports) {
     Failure failure;
@@ -159,14 +134,11 @@ class Analytics::Writer {
   }
 
   Analytics& analytics_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
   std::vector<AnalyticsReport> reports_;  // handed over, not yet taken by the thread
-  bool ready_ = false;
+  std::vector<AnalyticsReport> writing_;  // the thread's own
   bool busy_ = false;
-  bool stop_ = false;
   Failure failure_;
-  std::thread thread_;  // none when the reports are written on the caller's thread
+  SleepingWorker worker_;  // last: its thread starts once the rest is set up, and ends first
 };
 
 Analytics::Analytics(std::string path, bool onWorker) : path_(std::move(path)) {

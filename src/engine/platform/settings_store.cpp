@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,11 +15,11 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/sleeping_worker.h"
 #include "engine/platform/xdg_path.h"
 
 namespace engine {
@@ -222,71 +221,41 @@ class SettingsReader {
 class SettingsStore::Writer {
  public:
   // Seeded with the values loaded, so that the first hand-over (a win's) reuses their nodes.
-  Writer(SettingsStore& store, const Values& values, bool onWorker) : store_(store), next_(values) {
-    if (onWorker)
-      thread_ = std::thread([this] { Run(); });
-  }
-  ~Writer() {
-    if (!thread_.joinable())
-      return;
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
+  Writer(SettingsStore& store, const Values& values, bool onWorker)
+      : store_(store), next_(values), worker_(onWorker, [this](std::unique_lock<std::mutex>& lock) {
+          writing_.swap(next_);
+          lock.unlock();
+          const WriteResult result = store_.WriteFile(TextOf(writing_));
+          lock.lock();
+          result_ = result;
+        }) {}
   // The values are copied into the writer's own map, whose nodes a later write reuses, and not
   // turned into text: the caller's frame pays the least. The thread is not woken yet.
   void Hand(const Values& values) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(worker_.mutex());
     next_ = values;
     result_.reset();
   }
   // Wakes the thread for the values handed over, or writes them here without one.
   void Start() {
-    if (!thread_.joinable()) {
+    if (!worker_.onThread()) {
       result_ = store_.WriteFile(TextOf(next_));
       return;
     }
-    {
-      std::lock_guard lock(mutex_);
-      ready_ = true;
-    }
-    wake_.notify_all();
+    worker_.Wake();
   }
   WriteResult Wait() {
-    std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return result_.has_value(); });
+    std::unique_lock lock(worker_.mutex());
+    worker_.wake().wait(lock, [this] { return result_.has_value(); });
     return *result_;
   }
 
  private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stop_ || ready_; });
-      if (!ready_)
-        return;
-      ready_ = false;
-      writing_.swap(next_);
-      lock.unlock();
-      const WriteResult result = store_.WriteFile(TextOf(writing_));
-      lock.lock();
-      result_ = result;
-      wake_.notify_all();
-    }
-  }
-
   SettingsStore& store_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
   Values next_;     // handed over, waiting for its write
   Values writing_;  // the thread's own
-  bool ready_ = false;
   std::optional<WriteResult> result_;
-  bool stop_ = false;
-  std::thread thread_;  // none when the writes are made on the caller's thread
+  SleepingWorker worker_;  // last: its thread starts once the rest is set up, and ends first
 };
 
 SettingsStore::SettingsStore() = default;

@@ -21,6 +21,13 @@ constexpr float kCeilingMargin = 4;
 // Within this distance of a side wall the shot angle turns away from it.
 constexpr float kWallMargin = 2;
 
+// The turn about z from `up` towards `to`, counter-clockwise positive, at most `limit` degrees
+// either way and never past `to`.
+float TurnTowards(const glm::vec3& up, const glm::vec3& to, float limit) {
+  const float off = glm::degrees(std::atan2(up.x * to.y - up.y * to.x, up.x * to.x + up.y * to.y));
+  return std::clamp(off, -limit, limit);
+}
+
 float TiltDegrees(const glm::vec3& up) {
   return glm::degrees(
       std::acos(std::clamp(glm::dot(glm::normalize(up), glm::vec3(0, 1, 0)), -1.0f, 1.0f)));
@@ -75,10 +82,16 @@ void BotController::ShootForward() {
       d = 1;
   }
   StepShootAngle(-d);
-  // The shot angle steers the launch. A bot on the floor holds its shot until it has turned up
-  // to 60 degrees off upright, always on the same side, so without it every such shot would
-  // leave the same way; near a wall the angle turns it away from the wall.
-  LaunchAlongUp(m_ShootAngle);
+  // The shot angle's size is how far the launch may turn from the up axis towards the player's
+  // bottle (the steps away from a wall grow it there). The spin pause outlasts the gaps in a
+  // burst, and a bot on the floor holds its shot until it has turned up to 60 degrees off
+  // upright, always on the same side: without the turn a whole burst would leave one way,
+  // wherever the player is.
+  float turn = 0;
+  if (const PlayerController* player = PlayerController::Instance())
+    turn = TurnTowards(Up(), player->rigidbody->position() - rigidbody->position(),
+                       std::abs(m_ShootAngle));
+  LaunchAlongUp(turn);
   Mirthwell::PlaySoundCue(Mirthwell::SoundCue::BotLaunch, 1, rigidbody->position());
 }
 

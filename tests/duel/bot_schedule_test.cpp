@@ -142,26 +142,40 @@ INSTANTIATE_TEST_SUITE_P(
                       HoldCase{3.5f, 180, true, true}, HoldCase{13.5f, 0, true, true},
                       HoldCase{14, 0, true, false}, HoldCase{15, 0, true, false}));
 
-// The shot angle steers the launch: near a side wall an upright bot leaves leaning away from it,
-// and in mid-arena it leaves along its up axis turned by the angle, whichever way that was drawn.
-TEST(BotShotAngle, SteersTheLaunchAwayFromTheWalls) {
-  for (float x : {4.5f, -4.5f, 0.0f}) {
-    Duel duel(StillBottle("Bot"));
+// The shot angle's size is how far the launch turns from the bot's up axis towards the player:
+// an upright bot leaves leaning towards the player, whichever way the angle was stepped (away from
+// a side wall, or drawn in mid-arena), and one pointing nearly at the player leaves straight at it.
+TEST(BotShotAngle, TurnsTheLaunchTowardsThePlayerByItsSize) {
+  struct Case {
+    const char* what;
+    glm::vec3 bot, player;
+    float towards;  // the turn to the player when it is within the angle, else 0
+  };
+  const Case cases[] = {
+      {"near the right wall, player on the floor to the left", {4.5f, 6, 0}, {-3, 1.2f, 0}, 0},
+      {"near the left wall, player on the floor to the right", {-4.5f, 6, 0}, {3, 1.2f, 0}, 0},
+      {"mid-arena, player high on the left", {0, 6, 0}, {-4, 12, 0}, 0},
+      {"mid-arena, player high on the right", {0, 6, 0}, {4, 12, 0}, 0},
+      {"player nearly straight above", {0, 4, 0}, {1, 14, 0}, -5.71f},
+  };
+  std::vector<std::string> still = StillBottle("Bot");
+  for (const std::string& o : StillBottle("Player"))
+    still.push_back(o);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Duel duel(still);
     duel.Start();
-    duel.Place(duel.bot(), {x, 6, 0});
+    duel.Place(duel.bot(), c.bot);
+    duel.Place(duel.player(), c.player);
     for (int i = 0; i < 120 && duel.bot().Launches() == 0; ++i)
       duel.Steps(1);
-    ASSERT_EQ(duel.bot().Launches(), 1) << "x " << x;
+    ASSERT_EQ(duel.bot().Launches(), 1);
+    const float size = std::abs(duel.bot().ShootAngle());
+    EXPECT_NEAR(size, duel.bot().angleIncrement, 1e-3f);
     const glm::vec3 v = duel.body(duel.bot()).velocity();
-    const float angle = duel.bot().ShootAngle();
-    EXPECT_NEAR(std::abs(angle), 15, 1e-3f) << "x " << x;
-    if (x > 0) {
-      EXPECT_GT(angle, 0) << "turns left, away from the right wall";
-    } else if (x < 0) {
-      EXPECT_LT(angle, 0) << "turns right, away from the left wall";
-    }
-    const float leaves = glm::degrees(std::atan2(-v.x, v.y));
-    EXPECT_NEAR(leaves, angle, 1.5f) << "x " << x;
+    const float leaves = glm::degrees(std::atan2(-v.x, v.y));  // counter-clockwise from up
+    const float expected = c.towards != 0 ? c.towards : (c.player.x < c.bot.x ? size : -size);
+    EXPECT_NEAR(leaves, expected, 1.5f);
   }
 }
 

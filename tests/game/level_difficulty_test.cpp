@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,45 @@ TEST(LevelDifficulty, TheLevelsBandIsInPlaceBeforeTheBottlesAreSetUp) {
     }
     // The bar of a fresh bottle is full whatever its hit points.
     EXPECT_EQ(duel.bot().HealthFraction(), 1.0f);
+  }
+}
+
+// Whatever a band makes harder, at every level both bottles spin at 120 degrees a second, pause
+// the spin for half a second after each launch and hit for at most 10, the attacker paying a
+// fifth; the player starts with 30 hit points, and at level 1 the bot does too, with bursts of
+// two to four shots.
+TEST(LevelDifficulty, TheBundledBandsKeepTheDuelsFixedFigures) {
+  std::vector<int> levels = {1};
+  const nlohmann::json scene = progression_test::DuelScene();
+  for (const nlohmann::json& o : scene["objects"]) {
+    for (const nlohmann::json& c : o.value("components", nlohmann::json::array())) {
+      if (c["type"] == "LevelDifficulty") {
+        for (const nlohmann::json& band : c["bands"])
+          levels.push_back(band["from"].get<int>());
+      }
+    }
+  }
+  ASSERT_GT(levels.size(), 1u);
+  levels.push_back(levels.back() + 100);  // past the last band
+  Duel duel;
+  for (int level : levels) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    duel.Load("{\"level\": " + std::to_string(level) + "}");
+    duel.Frames(1);
+    ASSERT_EQ(GameManager::Instance()->CurrentLevel(), level);
+    for (const Bottle* bottle :
+         {static_cast<const Bottle*>(&duel.player()), static_cast<const Bottle*>(&duel.bot())}) {
+      EXPECT_EQ(bottle->cooldownTime, 0.5f);
+      EXPECT_EQ(std::abs(bottle->rotateSpeed), 120.0f);
+      EXPECT_EQ(bottle->maxDamage, 10.0f);
+      EXPECT_EQ(bottle->selfHeadDamageRatio, 0.2f);
+    }
+    EXPECT_EQ(duel.player().HitPoints(), 30);
+    if (level == 1) {
+      EXPECT_EQ(duel.bot().HitPoints(), 30);
+      EXPECT_EQ(duel.bot().burstRange.min, 2.0f);
+      EXPECT_EQ(duel.bot().burstRange.max, 4.0f);
+    }
   }
 }
 

@@ -255,12 +255,10 @@ TEST(EffectsLook, ShatteredGlassStandsOutFromTheWallOnEveryTheme) {
     const char* where;
     std::vector<std::string> sets;
   };
-  // Seed 1's duel breaks with the glass flying at a side wall; against a bot that pauses longer
-  // between spins and hits softer, it breaks with the glass flying over the floor and back wall.
+  // Seed 1's duel breaks with the glass flying at a side wall; against a bot that hits harder,
+  // it breaks sooner with the glass flying over the floor and back wall.
   const Duel duels[] = {{"side wall", {}},
-                        {"floor and back wall",
-                         {"Bot/Bottle:BotController.cooldownTime=0.5",
-                          "Bot/Bottle:BotController.maxDamageSpeed=26"}}};
+                        {"floor and back wall", {"Bot/Bottle:BotController.maxDamageSpeed=26"}}};
   auto luma = [](glm::vec3 c) { return glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f)); };
   for (const Duel& duel : duels) {
     SCOPED_TRACE(duel.where);

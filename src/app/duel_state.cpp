@@ -6,6 +6,7 @@
 #include "engine/physics/physics_world.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
+#include "game/sudden_death.h"
 #include "presentation/ui_manager.h"
 
 namespace app {
@@ -109,6 +110,8 @@ DuelSnapshot Bottles(const GameManager* game, bool measureDepth) {
   s.started = game->HasGameStarted();
   s.finished = game->HasGameFinished();
   s.won = game->PlayerWon();
+  const SuddenDeath* sudden = SuddenDeath::Instance();
+  s.suddenDeath = sudden && &sudden->scene() == &game->scene() && sudden->HasStarted();
   s.player = StateOf(game->player.Get(), measureDepth);
   s.bot = StateOf(game->bot.Get(), measureDepth);
   return s;

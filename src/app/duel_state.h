@@ -36,6 +36,8 @@ struct DuelSnapshot {
   bool started = false;
   bool finished = false;
   bool won = false;
+  // The duel's sudden death has begun.
+  bool suddenDeath = false;
   BottleState player;
   BottleState bot;
   // The playable box: x between the walls' inner faces, y between the floor's top and the

@@ -82,6 +82,9 @@ void TraceWriter::Record(long frame, const engine::Scene& scene) {
       {"haptics", std::move(haptics)},
       {"sounds", std::move(sounds)},
       {"log", std::move(log)}};
+  // Only once it has begun, so a duel's records before then are those of a scene without it.
+  if (s.suddenDeath)
+    record["suddenDeath"] = true;
   events_.clear();
   // Log text may carry bytes of a broken file name; never let them stop the trace.
   const std::string line =

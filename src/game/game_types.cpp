@@ -12,6 +12,7 @@
 #include "game/game_manager.h"
 #include "game/level_difficulty.h"
 #include "game/level_manager.h"
+#include "game/sudden_death.h"
 #include "input/canvas_input.h"
 #include "input/input_test.h"
 #include "input/touch_pointer.h"
@@ -62,6 +63,7 @@ void RegisterGameTypes() {
   HealthBar::Register(r);
   LevelDifficulty::Register(r);
   CoinWallet::Register(r);
+  SuddenDeath::Register(r);
 
   BottleBar::Register(r);
   BottleTrigger::Register(r);

@@ -30,7 +30,19 @@ void LevelManager::GenerateLevel(int) {
   }
 }
 
-void LevelManager::PlaceWalls(float x) {
+void LevelManager::CloseIn(float span, float drop) {
+  if (!m_Closing) {
+    m_Closing = true;
+    m_CeilingY = top->transform().position().y;
+  }
+  m_Span = span;
+  m_CeilingDrop = drop;
+  PlaceWalls(m_FittedX);
+}
+
+void LevelManager::PlaceWalls(float fittedX) {
+  m_FittedX = fittedX;
+  const float x = fittedX * m_Span;
   engine::Transform& rightWall = right->transform();
   glm::vec3 r = rightWall.position();
   rightWall.SetPosition({x, r.y, r.z});
@@ -42,6 +54,10 @@ void LevelManager::PlaceWalls(float x) {
   engine::Transform& ceiling = top->transform();
   glm::vec3 s = ceiling.localScale();
   ceiling.SetLocalScale({2 * x + 1, s.y, s.z});
+  if (m_Closing) {
+    glm::vec3 c = ceiling.position();
+    ceiling.SetPosition({c.x, m_CeilingY - m_CeilingDrop, c.z});
+  }
 }
 
 void LevelManager::OnFrame() {

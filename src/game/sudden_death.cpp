@@ -71,8 +71,10 @@ void SuddenDeath::CloseArena() {
 
 int SuddenDeath::DrainOf(const Bottle& bottle, double at) const {
   // The hit points a bottle may keep at `at`: all of them at the start, none `drainTime` later.
-  const double share = std::clamp(1 - (at - startTime) / drainTime, 0.0, 1.0);
-  const int allowed = static_cast<int>(std::ceil(bottle.maxHitPoints * share));
+  // Taken off whole, product first, so a tick on the beat is exact (49 of 50 s of 100 leaves 2).
+  const double most = bottle.maxHitPoints;
+  const double taken = std::clamp(std::floor(most * (at - startTime) / drainTime), 0.0, most);
+  const int allowed = static_cast<int>(most - taken);
   return std::max(drainDamage, bottle.HitPoints() - allowed);
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(LevelManager, FitsTheLeftWallToMinusTheRightOneWhereverItStood) {
+TEST(LevelManager, FitsTheLeftWallToMinusTheRightOneWhereverItStoodAndClosesInWithTheFit) {
   engine::Time::Reset();
   engine::Screen::SetSize(1080, 2400);  // aspect 0.45
   engine::Scene scene;
@@ -38,7 +38,20 @@ TEST(LevelManager, FitsTheLeftWallToMinusTheRightOneWhereverItStood) {
   EXPECT_EQ(s.y, 1);
   EXPECT_EQ(s.z, 6);
   EXPECT_EQ(top.transform().position(), glm::vec3(0, 18.5f, 0));
+
+  // Closed in, the walls keep to the fit: a new aspect moves them by the same share.
+  level.CloseIn(0.5f, 4);
+  EXPECT_FLOAT_EQ(right.transform().position().x, 2.4f);
+  EXPECT_EQ(left.transform().position().x, -right.transform().position().x);
+  EXPECT_FLOAT_EQ(top.transform().localScale().x, 5.8f);
+  EXPECT_EQ(top.transform().position(), glm::vec3(0, 14.5f, 0));
   engine::Screen::SetSize(1080, 1920);
+  level.OnFrame();
+  EXPECT_FLOAT_EQ(right.transform().position().x, 3);
+  EXPECT_EQ(top.transform().position(), glm::vec3(0, 14.5f, 0));
+  level.CloseIn(1, 0);
+  EXPECT_FLOAT_EQ(right.transform().position().x, 6);
+  EXPECT_EQ(top.transform().position(), glm::vec3(0, 18.5f, 0));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -53,12 +54,16 @@ void SuddenDeath::ShowBanner() {
   if (!m_Started && left > warningTime)
     return;
   banner->gameObject().SetActive(true);
-  banner->text =
+  std::string text =
       m_Started ? bannerText : warningText + std::to_string(static_cast<int>(std::ceil(left)));
+  if (banner->text != text)
+    banner->text = std::move(text);
 }
 
 void SuddenDeath::CloseArena() {
-  if (!levelManager)
+  // Once closed, the walls are left where they are: each move makes the physics take them in
+  // again.
+  if (!levelManager || m_Closed)
     return;
   const float t =
       closeTime > 0
@@ -67,6 +72,7 @@ void SuddenDeath::CloseArena() {
   // Eased at both ends, so the walls set off and arrive gently rather than with a jolt.
   const float s = t * t * (3 - 2 * t);
   levelManager->CloseIn(1 - s * (1 - closedSpan), s * ceilingDrop);
+  m_Closed = t >= 1;
 }
 
 int SuddenDeath::DrainOf(const Bottle& bottle, double at) const {

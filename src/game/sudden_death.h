@@ -70,6 +70,7 @@ class SuddenDeath : public engine::Component {
 
   double m_RunningTime = 0;
   bool m_Started = false;
+  bool m_Closed = false;
   double m_NextTick = 0;
 
   static inline engine::Handle<SuddenDeath> s_Instance;

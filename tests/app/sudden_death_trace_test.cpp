@@ -48,16 +48,20 @@ std::size_t SuddenDeathStart(const std::vector<Json>& records) {
 
 class SuddenDeathTraceTest : public apptest::ProgramTest {
  protected:
-  // A headless duel of `taps` to its finish (or 150 s), on the bundled scene or `scene`, traced.
-  std::vector<Json> Trace(const std::string& taps, int seed, const std::string& scene = "") {
+  // A headless duel of `taps` to its finish (or `seconds`), on the bundled scene or `scene`,
+  // traced.
+  std::vector<Json> Trace(const std::string& taps, int seed, const std::string& scene = "",
+                          double seconds = 150) {
     const std::string script = (dir / "taps.txt").string();
     const std::string trace = (dir / "trace.jsonl").string();
     std::ofstream(script) << taps;
     // Each duel from level 1.
     std::filesystem::remove(dir / "settings.json");
-    std::vector<std::string> args = {
-        "--headless",         "--until-finished", "--seconds", "150",     "--seed",
-        std::to_string(seed), "--input",          script,      "--trace", trace};
+    std::vector<std::string> args = {"--headless", "--until-finished",
+                                     "--seconds",  std::to_string(seconds),
+                                     "--seed",     std::to_string(seed),
+                                     "--input",    script,
+                                     "--trace",    trace};
     if (!scene.empty())
       args.insert(args.end(), {"--scene", scene});
     const ProgramRun run = Spinduel(args);
@@ -93,18 +97,19 @@ TEST_F(SuddenDeathTraceTest, EndsADuelOfTapsAThirdOfASecondApart) {
 }
 
 // Taps 0.7 s apart, on the bundled scene and on a copy without the sudden death: the same
-// records, frame for frame, until the sudden death starts. Seeds are tried in turn until one's
-// duel lasts that long, so the comparison covers a whole minute whatever the tuning.
+// records, frame for frame, until the sudden death starts. The comparison must cover a whole
+// minute, so the duel must last that long: seed 30's does on today's tuning, and should the
+// tuning change, the other seeds are tried in turn.
 TEST_F(SuddenDeathTraceTest, ChangesNothingBeforeItStarts) {
+  constexpr int kLasting = 30;
   constexpr int kSeeds = 64;
-  int seed = 1;
-  std::vector<Json> mended;
-  for (; seed <= kSeeds; ++seed) {
-    mended = Trace(EvenTaps(0.7), seed);
-    if (SuddenDeathStart(mended) < mended.size())
-      break;
+  int seed = kLasting;
+  std::vector<Json> mended = Trace(EvenTaps(0.7), seed);
+  for (int next = 1; SuddenDeathStart(mended) == mended.size(); ++next) {
+    ASSERT_LE(next, kSeeds) << "no duel of 0.7 s taps lasted a minute";
+    if (next != kLasting)
+      mended = Trace(EvenTaps(0.7), seed = next);
   }
-  ASSERT_LE(seed, kSeeds) << "no duel of 0.7 s taps lasted a minute";
   SCOPED_TRACE("seed " + std::to_string(seed));
 
   Json scene = Json::parse(Read(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json"));
@@ -119,7 +124,7 @@ TEST_F(SuddenDeathTraceTest, ChangesNothingBeforeItStarts) {
   ASSERT_EQ(objects.size(), before - 1);
   const std::string plainScene = (dir / "plain.json").string();
   std::ofstream(plainScene) << scene.dump();
-  const std::vector<Json> plain = Trace(EvenTaps(0.7), seed, plainScene);
+  const std::vector<Json> plain = Trace(EvenTaps(0.7), seed, plainScene, kSuddenDeath + 1);
 
   const std::size_t from = SuddenDeathStart(mended);
   EXPECT_NEAR(mended[from]["time"].get<double>() - StartTime(mended), kSuddenDeath - kFrame, 1e-3);

@@ -7,13 +7,32 @@
 #include "engine/platform/file_ops.h"
 
 namespace app {
+namespace {
+
+// A headless run is a simulation: without --settings it plays on a copy of the player's stored
+// settings in memory, so it never moves the player's level or banks coins for them, and takes no
+// lock that would keep the player's own game from starting. The same for analytics.
+std::string SettingsPath(const Options& o) {
+  if (!o.settings.empty())
+    return o.settings;
+  return o.headless ? std::string() : engine::SettingsStore::DefaultPath();
+}
+
+std::string AnalyticsPath(const Options& o) {
+  if (!o.analytics.empty())
+    return o.analytics;
+  return o.headless ? std::string() : engine::Analytics::DefaultPath();
+}
+
+}  // namespace
 
 Services::Services(const Options& o)
-    : settings(o.settings.empty() ? engine::SettingsStore::DefaultPath() : o.settings,
-               engine::FileOps::Posix(), /*lockForRun=*/true, /*onWorker=*/!o.headless),
-      analytics(o.analytics.empty() ? engine::Analytics::DefaultPath() : o.analytics,
-                /*onWorker=*/!o.headless) {
-  if (settings.path().empty())
+    : settings(SettingsPath(o), engine::FileOps::Posix(), /*lockForRun=*/true,
+               /*onWorker=*/!o.headless),
+      analytics(AnalyticsPath(o), /*onWorker=*/!o.headless) {
+  if (o.headless && o.settings.empty())
+    Preload(engine::SettingsStore::ReadStored(engine::SettingsStore::DefaultPath()));
+  else if (settings.path().empty())
     std::fprintf(stderr,
                  "spinduel: neither XDG_DATA_HOME nor HOME is set: progress and settings will "
                  "not be saved this run (use --settings FILE)\n");
@@ -22,9 +41,13 @@ Services::Services(const Options& o)
 
 Services::Services(const std::map<std::string, int32_t, std::less<>>& storedSettings,
                    uint64_t seed) {
-  for (const auto& [key, value] : storedSettings)
-    settings.SetInt(key, value);
+  Preload(storedSettings);
   MakeCurrent(seed);
+}
+
+void Services::Preload(const std::map<std::string, int32_t, std::less<>>& stored) {
+  for (const auto& [key, value] : stored)
+    settings.SetInt(key, value);
 }
 
 void Services::MakeCurrent(uint64_t seed) {

@@ -14,7 +14,8 @@
 namespace app {
 
 // The player's settings, the analytics log, the haptics and the sound of one run, made current
-// for the game while this lives (the files of --settings and --analytics, or their defaults).
+// for the game while this lives (the files of --settings and --analytics, or their defaults; a
+// headless run without them reads the player's stored settings and writes neither file).
 // Sound opens no device here: window mode opens it, headless runs stay silent. A headless run has
 // no frame to keep smooth, so its settings and analytics are written on its own thread.
 class Services {
@@ -35,6 +36,7 @@ class Services {
   engine::Audio audio;
 
  private:
+  void Preload(const std::map<std::string, int32_t, std::less<>>& stored);
   void MakeCurrent(uint64_t seed);
 };
 

@@ -206,15 +206,15 @@ TEST(PathOptions, TemporaryFilesOfDeadProcessesAreRemovedAtStart) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "settings.json.tmp-notes"), 1);
 }
 
-TEST(PathOptions, NoHomeSaysOnceThatNothingIsSaved) {
-  TempDir dir;
+// A headless run saves nothing without --settings anyway, so it has nothing to warn about; with
+// no stored settings to read it plays on the defaults.
+TEST(PathOptions, NoHomeIsNoMatterHeadless) {
   RunOptions options;
   options.unsetEnv = {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
   const auto run = RunProgram({SPINDUEL_BIN, "--headless", "--frames", "3"}, options);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err,
-            "spinduel: neither XDG_DATA_HOME nor HOME is set: progress and settings will not be "
-            "saved this run (use --settings FILE)\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(SummaryLevel(run), 1);
 }
 
 }  // namespace

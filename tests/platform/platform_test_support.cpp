@@ -33,6 +33,8 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const RunOptions& op
     }
     for (const std::string& name : options.unsetEnv)
       unsetenv(name.c_str());
+    for (const auto& [name, value] : options.setEnv)
+      setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     for (const std::string& arg : args)
       argv.push_back(const_cast<char*>(arg.c_str()));

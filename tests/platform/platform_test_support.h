@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/platform/file_ops.h"
@@ -23,6 +24,8 @@ struct RunOptions {
   // Killed after this long (status -1, timedOut): a hang fails the test instead of stalling it.
   int timeoutSeconds = 120;
   std::vector<std::string> unsetEnv;
+  // Set in the program's environment (after unsetEnv), as NAME and value.
+  std::vector<std::pair<std::string, std::string>> setEnv;
   bool unwritableStdout = false;
 };
 ProgramRun RunProgram(const std::vector<std::string>& args, const RunOptions& options = {});

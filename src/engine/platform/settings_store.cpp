@@ -215,6 +215,35 @@ class SettingsReader {
   int32_t pendingValue_ = 0;
 };
 
+// Reads the file at `path` (the file itself, links already followed) into `reader`: 0, or the
+// error of the read (ENOENT for a missing file). Invalid keys are logged as dropped.
+int ReadSettings(FileOps& ops, const std::string& path, SettingsReader& reader) {
+  std::string text;
+  const int err = ops.ReadFile(path, SettingsStore::kMaxFileSize, text);
+  if (err == ENOENT)
+    return err;
+  // Checked before the read too; this catches a swap in between.
+  if (err == EISDIR || err == EINVAL)
+    throw SettingsError("settings file " + path + " is not a regular file; it is left untouched");
+  if (err != 0)
+    return err;
+  reader = SettingsReader(text);
+  Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
+  // A number too large for a double stops the parser; read it as null, a value of the wrong type,
+  // so that the keys after it are kept. Such a number is longer than "null", so this ends. The
+  // copy set aside is the file as it was on disk.
+  while (reader.overflow.second != 0) {
+    text.replace(reader.overflow.first, reader.overflow.second, "null");
+    reader = SettingsReader(text);
+    Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
+  }
+  for (const auto& [key, why] : reader.invalid) {
+    Log::Warning("settings", "key \"" + key + "\" in " + path + " is dropped (" + why +
+                                 "); it falls back to its default");
+  }
+  return 0;
+}
+
 }  // namespace
 
 // One write at a time, handed over under a lock; the thread sleeps between them.
@@ -316,35 +345,34 @@ void SettingsStore::DeleteAll() {
 }
 
 void SettingsStore::Load() {
-  std::string text;
-  const int err = ops_->ReadFile(path_, kMaxFileSize, text);
+  SettingsReader reader({});
+  const int err = ReadSettings(*ops_, path_, reader);
   if (err == ENOENT)
     return;
-  // Checked before the read too; this catches a swap in between.
-  if (err == EISDIR || err == EINVAL)
-    throw SettingsError("settings file " + path_ + " is not a regular file; it is left untouched");
   if (err != 0) {
     SetAside("cannot be read: " + FileErrorText(path_, err, kMaxFileSize));
     return;
   }
-  SettingsReader reader(text);
-  Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
-  // A number too large for a double stops the parser; read it as null, a value of the wrong type,
-  // so that the keys after it are kept. Such a number is longer than "null", so this ends. The
-  // copy set aside is the file as it was on disk.
-  while (reader.overflow.second != 0) {
-    text.replace(reader.overflow.first, reader.overflow.second, "null");
-    reader = SettingsReader(text);
-    Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
-  }
   values_ = std::move(reader.kept);
-  if (!reader.broken())
-    return;
-  for (const auto& [key, why] : reader.invalid) {
-    Log::Warning("settings", "key \"" + key + "\" in " + path_ + " is dropped (" + why +
-                                 "); it falls back to its default");
+  if (reader.broken())
+    SetAside(reader.error.empty() ? "it has invalid keys" : reader.error);
+}
+
+std::map<std::string, int32_t, std::less<>> SettingsStore::ReadStored(const std::string& path,
+                                                                      FileOps& ops) {
+  if (path.empty())
+    return {};
+  const std::string file = SettingsFile(path);
+  SettingsReader reader({});
+  const int err = ReadSettings(ops, file, reader);
+  if (err != 0 && err != ENOENT) {
+    Log::Warning("settings", "cannot read " + file + " (" + FileErrorText(file, err, kMaxFileSize) +
+                                 "); starting from the defaults");
+  } else if (!reader.error.empty()) {
+    Log::Warning("settings", file + " is not read whole (" + reader.error + "); the keys before " +
+                                 "the fault are kept, the file is left as it is");
   }
-  SetAside(reader.error.empty() ? "it has invalid keys" : reader.error);
+  return std::move(reader.kept);
 }
 
 std::string SettingsStore::TextOf(const Values& values) {

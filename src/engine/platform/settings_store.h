@@ -52,6 +52,15 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
+  // The valid keys of the settings file at `path` as it is now, for a run that must leave the
+  // player's file alone: nothing is written, locked, set aside or removed, whatever the file
+  // holds (a broken one gives the keys still valid, with warnings in the log). Since every save
+  // replaces the file in one rename, a read while a running game saves sees the old file or the
+  // new one. A missing file or an empty path gives no keys. Throws SettingsError, as the
+  // constructor does, when the path is not a regular file.
+  static std::map<std::string, int32_t, std::less<>> ReadStored(const std::string& path,
+                                                                FileOps& ops = FileOps::Posix());
+
   // $XDG_DATA_HOME/spinduel/settings.json, or ~/.local/share/spinduel/settings.json when
   // XDG_DATA_HOME is unset (or not absolute); "" when neither it nor HOME is usable.
   static std::string DefaultPath();

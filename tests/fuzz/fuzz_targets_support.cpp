@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -30,25 +31,66 @@ void Require(bool ok, const std::string& what) {
     throw FuzzFinding(what);
 }
 
-// Serves one file from memory, so each input costs no disk access; setting a broken file aside
-// always succeeds.
-class MemoryFile : public engine::FileOps {
+// A folder held in memory: the settings file, its temporary files and the copies set aside are
+// all map entries, so each input costs no disk access and touches no real file, wherever the
+// fuzzer runs and as whoever.
+class MemoryFiles : public engine::FileOps {
  public:
-  explicit MemoryFile(std::string_view text) : text_(text) {}
-  int ReadFile(const std::string&, std::size_t limit, std::string& out) override {
-    if (text_.size() > limit)
+  std::map<std::string, std::string, std::less<>> files;
+
+  int OpenTemp(const std::string& path, int& fd) override {
+    if (files.count(path))
+      return EEXIST;
+    files[path];
+    open_.push_back(path);
+    fd = static_cast<int>(open_.size() - 1);
+    return 0;
+  }
+  int Write(int fd, std::string_view data) override {
+    files[open_.at(fd)].append(data);
+    return 0;
+  }
+  int SyncFile(int) override { return 0; }
+  int Close(int) override { return 0; }
+  int Rename(const std::string& from, const std::string& to) override {
+    const auto it = files.find(from);
+    if (it == files.end())
+      return ENOENT;
+    std::string text = std::move(it->second);
+    files.erase(it);
+    files[to] = std::move(text);
+    return 0;
+  }
+  int SyncDir(const std::string&) override { return 0; }
+  int ReadFile(const std::string& path, std::size_t limit, std::string& out) override {
+    const auto it = files.find(path);
+    if (it == files.end())
+      return ENOENT;
+    if (it->second.size() > limit)
       return EFBIG;
-    out.assign(text_);
+    out = it->second;
     return 0;
   }
-  int RenameNoReplace(const std::string&, const std::string&) override {
-    ++renames;
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    return files.count(to) ? EEXIST : Rename(from, to);
+  }
+  int LinkNoReplace(const std::string& from, const std::string& to) override {
+    const auto it = files.find(from);
+    if (it == files.end())
+      return ENOENT;
+    if (files.count(to))
+      return EEXIST;
+    files[to] = it->second;
     return 0;
   }
-  int renames = 0;
+  int OpenForWrite(const std::string&, bool, int&) override { return EROFS; }
+  int WriteFile(const std::string&, std::string_view) override { return EROFS; }
+  int Remove(const std::string& path) override { return files.erase(path) ? 0 : ENOENT; }
+  int MakeDirs(const std::string&, unsigned) override { return 0; }
+  bool Exists(const std::string& path) override { return files.count(path) != 0; }
 
  private:
-  std::string_view text_;
+  std::vector<std::string> open_;  // by descriptor
 };
 
 // A duel's first seconds: long enough for launches, hits and bottles thrown at the walls.
@@ -199,11 +241,18 @@ void SceneLoaderInput(std::string_view data) {
 
 void SettingsReaderInput(std::string_view data) {
   engine::LogCapture log;
-  MemoryFile file(data);
-  engine::SettingsStore store("/settings.json", file);
-  // A file that was not taken whole is kept aside, never silently dropped.
-  if (!store.corruptCopy().empty())
-    Require(file.renames > 0, "broken file reported as kept aside without a rename");
+  // A path under a folder that is not there: the store looks at it (and finds nothing) before
+  // reading through the in-memory folder.
+  const std::string path = "/nonexistent-spinduel-fuzz/settings.json";
+  MemoryFiles folder;
+  folder.files[path] = data;
+  engine::SettingsStore store(path, folder);
+  // A file that was not taken whole is kept aside as it was, never silently dropped.
+  if (!store.corruptCopy().empty()) {
+    const auto kept = folder.files.find(store.corruptCopy());
+    Require(kept != folder.files.end() && kept->second == data,
+            "broken file reported as kept aside, but not kept as it was");
+  }
   for (const auto& [key, value] : store.values())
     Require(store.GetInt(key, value == 0 ? 1 : 0) == value, "stored value reads back different");
 }

@@ -1,4 +1,5 @@
 #include "app/asset_dir.h"
+#include "support/temp_dir_support.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,9 +16,7 @@ namespace fs = std::filesystem;
 class AssetDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/spinduel-assets-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root = name;
+    root = test_support::MakeTempDir("spinduel-assets");
     for (const char* dir : {"prefix/bin", "build/tests", "copy", "empty"})
       fs::create_directories(root / dir);
     for (const char* assets : {"prefix/share/spinduel", "src/assets"}) {

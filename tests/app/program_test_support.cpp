@@ -1,4 +1,5 @@
 #include "program_test_support.h"
+#include "support/temp_dir_support.h"
 
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -26,9 +27,7 @@ std::string Quote(const std::string& s) {
 }
 
 void ProgramTest::SetUp() {
-  char name[] = "/tmp/spinduel-app-XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  dir = name;
+  dir = test_support::MakeTempDir("spinduel-app");
 }
 
 void ProgramTest::TearDown() {

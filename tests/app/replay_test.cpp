@@ -91,8 +91,10 @@ class ReplayTest : public apptest::ProgramTest {
                           << Quote((dir / "out").string()) << " 2> "
                           << Quote((dir / "err").string()) << " &\n"
                           << "game=$!\n"
-                          // Its sleep must not hold the test's output open once the game ends.
-                          << "(sleep 120; kill $game) < /dev/null > /dev/null 2>&1 &\n"
+                          // Its sleep must not hold the test's output open once the game ends,
+                          // nor outlive the test: stopping the watchdog stops its sleep.
+                          << "(trap 'kill $s; exit 0' TERM; sleep 120 & s=$!; wait $s; kill $game)"
+                             " < /dev/null > /dev/null 2>&1 &\n"
                           << "watchdog=$!\n"
                           // A window that never shows fails the run instead of hanging it.
                           << "w=$(timeout 100 xdotool search --sync --onlyvisible --pid \"$game\" "

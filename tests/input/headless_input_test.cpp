@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_dir_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,11 +34,7 @@ std::string Read(const fs::path& path) {
 // A headless run in a folder of its own, so no settings or reports land in the user's files.
 class HeadlessInputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/spinduel-input-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-  }
+  void SetUp() override { dir = test_support::MakeTempDir("spinduel-input"); }
   void TearDown() override { fs::remove_all(dir); }
 
   ProgramRun Spinduel(const std::string& script, const std::vector<std::string>& extra,

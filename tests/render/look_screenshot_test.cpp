@@ -17,6 +17,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render_test_support.h"
+#include "support/temp_dir_support.h"
 
 namespace {
 
@@ -244,9 +245,7 @@ TEST(FinishedLook, TheMainMenuTitleAndLevelStandOutOnALightAndADarkTheme) {
 // Back in a running duel: the pause panel over the dimmed, stopped duel, its buttons in their
 // colours and its title in white, at every size.
 TEST(FinishedLook, ThePausePanelShowsOverAStoppedDuelAtEverySize) {
-  char pattern[] = "/tmp/spinduel-pause-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = test_support::MakeTempDir("spinduel-pause");
   // A tap in the corner starts the duel at every size; Back a second later.
   std::ofstream(dir / "in.txt") << "0.3 click 10 10\n1.0 key Escape\n";
   const glm::vec3 green(0.3f, 0.8f, 0.45f);

@@ -1,4 +1,5 @@
 #include "render_test_support.h"
+#include "support/temp_dir_support.h"
 
 #include <unistd.h>
 
@@ -35,10 +36,7 @@ std::string Quote(const std::string& s) {
 // with everything in it when the run goes, whether the test passed or not.
 struct Run {
   Run(const std::vector<std::string>& args, const std::string& settingsJson) {
-    char pattern[] = "/tmp/spinduel-render-XXXXXX";
-    if (!mkdtemp(pattern))
-      throw std::runtime_error("cannot make a temporary folder");
-    dir = pattern;
+    dir = test_support::MakeTempDir("spinduel-render");
     if (!settingsJson.empty())
       std::ofstream(dir / "settings.json") << settingsJson;
     command = Quote(SPINDUEL_BIN) + " --settings " + Quote((dir / "settings.json").string()) +

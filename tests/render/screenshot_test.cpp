@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include "render_test_support.h"
+#include "support/temp_dir_support.h"
 
 namespace {
 
@@ -76,13 +74,10 @@ TEST(MainMenuScreenshot, AClickAnywhereStartsTheDuel) {
   const glm::vec4 label = render_test::ScreenRect(dump, "Canvas/mainMenu/LevelText");
   for (const char* where : {"60 120", "500 600", "270 480"}) {
     SCOPED_TRACE(where);
-    char path[] = "/tmp/spinduel-click-XXXXXX";
-    const int fd = mkstemp(path);
-    const std::string script = std::string("0.2 click ") + where + "\n";
-    ASSERT_EQ(write(fd, script.data(), script.size()), static_cast<ssize_t>(script.size()));
-    close(fd);
+    const test_support::TempDir dir;
+    const std::string path = dir / "touches.txt";
+    test_support::WriteText(path, std::string("0.2 click ") + where + "\n");
     const Image img = render_test::Screenshot({"--frames", "30", "--input", path});
-    std::remove(path);
     EXPECT_LT(img.Share(label, White), 0.005f);  // the menu made way for the duel
   }
 }

@@ -6,15 +6,14 @@
 #include <string>
 
 #include "render_test_support.h"
+#include "support/temp_dir_support.h"
 
 namespace {
 
 // A red bar moved up and turned upright by its transform is drawn there, not where its
 // rectangle alone would put it.
 TEST(UiMotionScreenshot, AMovedAndTurnedElementIsDrawnWhereItsTransformSays) {
-  char pattern[] = "/tmp/spinduel-motion-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = test_support::MakeTempDir("spinduel-motion");
   std::ofstream(dir / "scene.json") << R"({"objects": [
     {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
      "components": [{"type": "Camera", "backgroundColor": [0.2, 0.2, 0.2, 1]}]},

@@ -18,6 +18,7 @@
 #include "engine/scene/registry.h"
 #include "soak/random_touch_script_support.h"
 #include "soak/soak_duel_support.h"
+#include "support/temp_dir_support.h"
 
 namespace {
 
@@ -83,9 +84,7 @@ engine::Json RunReplay(uint64_t seed, const std::string& scriptPath, const std::
 
 TEST(SoakReplay, TheProgramPlaysTheSameDuelAsTheSoak) {
   // A folder of this run's own: two test runs at once must not share one.
-  char name[] = "/tmp/spinduel-soak-replay-XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
-  const std::filesystem::path dir = name;
+  const std::filesystem::path dir = test_support::MakeTempDir("spinduel-soak-replay");
   // Another duel first, so that anything one duel leaves behind in the process would show.
   soak::PlaySoakDuel(soak::DuelScenePath(), 1000, Script(1000), kCap);
   for (const uint64_t seed : {7u, 21u}) {

@@ -10,12 +10,14 @@
 
 namespace test_support {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "spinduel-test-XXXXXX").string();
+std::string MakeTempDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
+    throw std::runtime_error("cannot make a temporary folder under " + pattern);
+  return pattern;
 }
+
+TempDir::TempDir() : path_(MakeTempDir("spinduel-test")) {}
 
 TempDir::~TempDir() {
   std::error_code ignored;

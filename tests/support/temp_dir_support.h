@@ -5,6 +5,10 @@
 
 namespace test_support {
 
+// A fresh folder "<prefix>-XXXXXX" under the temporary directory ($TMPDIR, else /tmp), for the
+// caller to remove; throws when none can be made.
+std::string MakeTempDir(const std::string& prefix);
+
 // A fresh folder under the temporary directory, removed with everything in it at the end of the
 // test.
 class TempDir {

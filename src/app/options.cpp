@@ -106,7 +106,8 @@ void CheckReplayOptions(const Options& o, const std::vector<std::string>& args) 
 
 const char* UsageText() {
   return "usage: spinduel [options]\n"
-         "  (no options)          open a portrait window and play; Escape quits\n"
+         "  (no options)          open a portrait window and play; Escape (Back on a phone)\n"
+         "                        pauses a running duel and quits elsewhere\n"
          "  --window WxH          exact window size (default: 540x960, smaller to fit the "
          "display)\n"
          "  --screenshot FILE     window mode: write the frame to PNG after --frames N, exit\n"
@@ -125,9 +126,11 @@ const char* UsageText() {
          "  --autoplay            a built-in player taps when its bottle points at the bot\n"
          "  --trace FILE          write one JSON line per frame\n"
          "  --screen WxH          headless screen size in pixels (default 1080x1920)\n"
-         "  --settings FILE       settings store (default $XDG_DATA_HOME/spinduel/settings.json)\n"
+         "  --settings FILE       settings store (default $XDG_DATA_HOME/spinduel/settings.json;\n"
+         "                        headless without it: that file is read, nothing is written)\n"
          "  --analytics FILE      analytics log (default\n"
-         "                        $XDG_STATE_HOME/spinduel/analytics.jsonl)\n"
+         "                        $XDG_STATE_HOME/spinduel/analytics.jsonl; headless without\n"
+         "                        it: none is written)\n"
          "  --set PATH:Type.field=VALUE\n"
          "                        override a scene field after loading (repeatable)\n"
          "  --dump FILE           at exit, write the scene as JSON\n"

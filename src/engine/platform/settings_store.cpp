@@ -215,19 +215,27 @@ class SettingsReader {
   int32_t pendingValue_ = 0;
 };
 
-// Reads the file at `path` (the file itself, links already followed) into `reader`: 0, or the
-// error of the read (ENOENT for a missing file). Invalid keys are logged as dropped.
-int ReadSettings(FileOps& ops, const std::string& path, SettingsReader& reader) {
+// What a settings file held: the error of its read (ENOENT for a missing file), or its valid
+// keys, and why it is not whole when it is not.
+struct SettingsRead {
+  int err = 0;
+  std::map<std::string, int32_t, std::less<>> kept;
+  std::string error;  // the file's syntax error, if any
+  bool broken = false;
+};
+
+// Reads the file at `path` (the file itself, links already followed); invalid keys are logged as
+// dropped.
+SettingsRead ReadSettings(FileOps& ops, const std::string& path) {
+  SettingsRead read;
   std::string text;
-  const int err = ops.ReadFile(path, SettingsStore::kMaxFileSize, text);
-  if (err == ENOENT)
-    return err;
+  read.err = ops.ReadFile(path, SettingsStore::kMaxFileSize, text);
   // Checked before the read too; this catches a swap in between.
-  if (err == EISDIR || err == EINVAL)
+  if (read.err == EISDIR || read.err == EINVAL)
     throw SettingsError("settings file " + path + " is not a regular file; it is left untouched");
-  if (err != 0)
-    return err;
-  reader = SettingsReader(text);
+  if (read.err != 0)
+    return read;
+  SettingsReader reader(text);
   Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
   // A number too large for a double stops the parser; read it as null, a value of the wrong type,
   // so that the keys after it are kept. Such a number is longer than "null", so this ends. The
@@ -241,7 +249,10 @@ int ReadSettings(FileOps& ops, const std::string& path, SettingsReader& reader) 
     Log::Warning("settings", "key \"" + key + "\" in " + path + " is dropped (" + why +
                                  "); it falls back to its default");
   }
-  return 0;
+  read.broken = reader.broken();
+  read.kept = std::move(reader.kept);
+  read.error = std::move(reader.error);
+  return read;
 }
 
 }  // namespace
@@ -345,17 +356,16 @@ void SettingsStore::DeleteAll() {
 }
 
 void SettingsStore::Load() {
-  SettingsReader reader({});
-  const int err = ReadSettings(*ops_, path_, reader);
-  if (err == ENOENT)
+  SettingsRead read = ReadSettings(*ops_, path_);
+  if (read.err == ENOENT)
     return;
-  if (err != 0) {
-    SetAside("cannot be read: " + FileErrorText(path_, err, kMaxFileSize));
+  if (read.err != 0) {
+    SetAside("cannot be read: " + FileErrorText(path_, read.err, kMaxFileSize));
     return;
   }
-  values_ = std::move(reader.kept);
-  if (reader.broken())
-    SetAside(reader.error.empty() ? "it has invalid keys" : reader.error);
+  values_ = std::move(read.kept);
+  if (read.broken)
+    SetAside(read.error.empty() ? "it has invalid keys" : read.error);
 }
 
 std::map<std::string, int32_t, std::less<>> SettingsStore::ReadStored(const std::string& path,
@@ -363,16 +373,17 @@ std::map<std::string, int32_t, std::less<>> SettingsStore::ReadStored(const std:
   if (path.empty())
     return {};
   const std::string file = SettingsFile(path);
-  SettingsReader reader({});
-  const int err = ReadSettings(ops, file, reader);
-  if (err != 0 && err != ENOENT) {
-    Log::Warning("settings", "cannot read " + file + " (" + FileErrorText(file, err, kMaxFileSize) +
-                                 "); starting from the defaults");
-  } else if (!reader.error.empty()) {
-    Log::Warning("settings", file + " is not read whole (" + reader.error + "); the keys before " +
-                                 "the fault are kept, the file is left as it is");
+  SettingsRead read = ReadSettings(ops, file);
+  if (read.err != 0 && read.err != ENOENT) {
+    Log::Warning("settings", file +
+                                 " cannot be read: " + FileErrorText(file, read.err, kMaxFileSize) +
+                                 "; starting from the defaults");
+  } else if (!read.error.empty()) {
+    Log::Warning("settings",
+                 file + " is not read whole (" + read.error +
+                     "); the keys before the fault are kept, the file is left as it is");
   }
-  return std::move(reader.kept);
+  return std::move(read.kept);
 }
 
 std::string SettingsStore::TextOf(const Values& values) {

@@ -48,10 +48,10 @@ std::size_t SuddenDeathStart(const std::vector<Json>& records) {
 
 class SuddenDeathTraceTest : public apptest::ProgramTest {
  protected:
-  // A headless duel of `taps` to its finish (or `seconds`), on the bundled scene or `scene`,
-  // traced.
+  // A headless duel of `taps` to its finish (or `seconds`), on the bundled scene or `scene`
+  // with the overrides `sets`, traced.
   std::vector<Json> Trace(const std::string& taps, int seed, const std::string& scene = "",
-                          double seconds = 150) {
+                          double seconds = 150, const std::vector<std::string>& sets = {}) {
     const std::string script = (dir / "taps.txt").string();
     const std::string trace = (dir / "trace.jsonl").string();
     std::ofstream(script) << taps;
@@ -64,6 +64,7 @@ class SuddenDeathTraceTest : public apptest::ProgramTest {
                                      "--trace",    trace};
     if (!scene.empty())
       args.insert(args.end(), {"--scene", scene});
+    args.insert(args.end(), sets.begin(), sets.end());
     const ProgramRun run = Spinduel(args);
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<Json> out;
@@ -75,15 +76,22 @@ class SuddenDeathTraceTest : public apptest::ProgramTest {
 };
 
 // Taps 0.3 s apart never let the bottle turn: it climbs to the ceiling and stays, out of the
-// bot's reach. The sudden death brings the duel to a finish all the same.
+// bot's reach. Every such duel finishes by the deadline, and one that outlasts the minute is
+// brought to its finish by the sudden death.
 TEST_F(SuddenDeathTraceTest, EndsADuelOfTapsAThirdOfASecondApart) {
-  const std::vector<Json> records = Trace(EvenTaps(0.3), 1);
-  ASSERT_FALSE(records.empty());
-  const Json& last = records.back();
-  ASSERT_TRUE(last["finished"].get<bool>()) << "unfinished at " << last["time"];
+  constexpr int kSeeds = 40;
+  std::vector<Json> records;
+  std::size_t from = 0;
+  for (int seed = 1; seed <= kSeeds && (records.empty() || from == records.size()); ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    records = Trace(EvenTaps(0.3), seed);
+    ASSERT_FALSE(records.empty());
+    const Json& last = records.back();
+    ASSERT_TRUE(last["finished"].get<bool>()) << "unfinished at " << last["time"];
+    from = SuddenDeathStart(records);
+  }
+  ASSERT_LT(from, records.size()) << "no duel of 0.3 s taps lasted a minute";
   const double start = StartTime(records);
-  const std::size_t from = SuddenDeathStart(records);
-  ASSERT_LT(from, records.size()) << "the duel ended before its sudden death";
   // The duel's clock counts the frame of the first tap as its first.
   EXPECT_NEAR(records[from]["time"].get<double>() - start, kSuddenDeath - kFrame, 1e-3);
   for (std::size_t i = 0; i < from; ++i)
@@ -98,19 +106,14 @@ TEST_F(SuddenDeathTraceTest, EndsADuelOfTapsAThirdOfASecondApart) {
 
 // Taps 0.7 s apart, on the bundled scene and on a copy without the sudden death: the same
 // records, frame for frame, until the sudden death starts. The comparison must cover a whole
-// minute, so the duel must last that long: seed 30's does on today's tuning, and should the
-// tuning change, the other seeds are tried in turn.
+// minute, which a duel of aimed-by-chance taps seldom lasts, so both bottles get hit points
+// enough for it, alike in both runs.
 TEST_F(SuddenDeathTraceTest, ChangesNothingBeforeItStarts) {
-  constexpr int kLasting = 30;
-  constexpr int kSeeds = 64;
-  int seed = kLasting;
-  std::vector<Json> mended = Trace(EvenTaps(0.7), seed);
-  for (int next = 1; SuddenDeathStart(mended) == mended.size(); ++next) {
-    ASSERT_LE(next, kSeeds) << "no duel of 0.7 s taps lasted a minute";
-    if (next != kLasting)
-      mended = Trace(EvenTaps(0.7), seed = next);
-  }
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  const std::vector<std::string> lasting = {"--set",
+                                            "Player/Bottle:PlayerController.maxHitPoints=1000",
+                                            "--set", "Bot/Bottle:BotController.maxHitPoints=1000"};
+  const std::vector<Json> mended = Trace(EvenTaps(0.7), 1, "", 150, lasting);
+  ASSERT_LT(SuddenDeathStart(mended), mended.size()) << "the duel ended within the minute";
 
   Json scene = Json::parse(Read(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json"));
   Json& objects = scene["objects"];
@@ -124,7 +127,7 @@ TEST_F(SuddenDeathTraceTest, ChangesNothingBeforeItStarts) {
   ASSERT_EQ(objects.size(), before - 1);
   const std::string plainScene = (dir / "plain.json").string();
   std::ofstream(plainScene) << scene.dump();
-  const std::vector<Json> plain = Trace(EvenTaps(0.7), seed, plainScene, kSuddenDeath + 1);
+  const std::vector<Json> plain = Trace(EvenTaps(0.7), 1, plainScene, kSuddenDeath + 1, lasting);
 
   const std::size_t from = SuddenDeathStart(mended);
   EXPECT_NEAR(mended[from]["time"].get<double>() - StartTime(mended), kSuddenDeath - kFrame, 1e-3);

@@ -26,6 +26,7 @@ using platform_test::TempDir;
 using platform_test::WriteText;
 using Json = nlohmann::json;
 
+// At level 1, where no difficulty band sets the bot's hit points over the override.
 const std::vector<std::string> kWonDuel = {"--autoplay", "--until-finished", "--set",
                                            "Bot/Bottle:BotController.maxHitPoints=1"};
 
@@ -65,7 +66,7 @@ TEST_P(HeadlessSave, LeavesThePlayersFilesAlone) {
   const std::string ownLog = dir / "own.jsonl";
   std::vector<std::string> args = {SPINDUEL_BIN, "--headless"};
   if (c.ownFiles) {
-    WriteText(own, "{\"level\": 2}\n");
+    WriteText(own, "{\"level\": 1}\n");
     args.insert(args.end(), {"--settings", own, "--analytics", ownLog});
   }
   args.insert(args.end(), c.args.begin(), c.args.end());
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     PlayersFiles, HeadlessSave,
     testing::Values(
         HeadlessCase{"WonDuelWhileThePlayersGameRuns",
-                     "{\"coins\": 5, \"haptic\": 0, \"level\": 2}\n", true, false, kWonDuel, 2, 3},
+                     "{\"coins\": 5, \"haptic\": 0, \"level\": 1}\n", true, false, kWonDuel, 1, 2},
         // Read, not repaired: the player's own game sets a broken file aside, not a simulation.
         HeadlessCase{"BrokenStoredFile",
                      "{\"level\": 4, \"sound\": \"loud\", \"coi",
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                      4},
         HeadlessCase{"NoStoredFile", std::nullopt, false, false, kWonDuel, 1, 2},
         // The files given are the run's own: read and written as always.
-        HeadlessCase{"OwnFilesAreWritten", "{\"level\": 9}\n", false, true, kWonDuel, 2, 3}),
+        HeadlessCase{"OwnFilesAreWritten", "{\"level\": 9}\n", false, true, kWonDuel, 1, 2}),
     [](const testing::TestParamInfo<HeadlessCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

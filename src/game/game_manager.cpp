@@ -33,14 +33,6 @@ void GameManager::OnStart() {
   bot->Init();
 }
 
-void GameManager::OnFrame() {
-  if (m_QueuedFlushFrame < 0 || engine::Time::FrameCount() == m_QueuedFlushFrame)
-    return;
-  m_QueuedFlushFrame = -1;
-  engine::SettingsStore::Current().StartQueuedFlush();
-  engine::Analytics::Current().StartQueuedReports();
-}
-
 void GameManager::OnDestroy() {
   engine::SettingsStore::Current().WaitForFlush();
   engine::Analytics::Current().WaitForReports();
@@ -48,11 +40,10 @@ void GameManager::OnDestroy() {
 
 void GameManager::ReportFinish(bool won) {
   // On a worker, as a win's settings: the file's write would stall the contact dispatch this
-  // runs in. Started in the next frame with them.
+  // runs in.
   engine::Analytics& analytics = engine::Analytics::Current();
   analytics.QueueNextReport();
   analytics.LevelFinished(won, 0, std::to_string(m_CurrentLevel));
-  m_QueuedFlushFrame = engine::Time::FrameCount();
 }
 
 void GameManager::OnGameStart() {
@@ -71,12 +62,11 @@ void GameManager::OnGameWin() {
       m_CurrentLevel < std::numeric_limits<int>::max() ? m_CurrentLevel + 1 : m_CurrentLevel;
   engine::SettingsStore& settings = engine::SettingsStore::Current();
   settings.SetInt("level", next);
-  // On a worker: two file syncs would stall the contact dispatch this runs in. The settings are
-  // handed over now; the worker is woken in the next frame, since waking a thread can cost more
-  // than the rest of this frame. The store starts and waits for the write before the next one,
-  // before a scene reload ends this duel, and at exit.
-  settings.QueueBackgroundFlush();
-  m_QueuedFlushFrame = engine::Time::FrameCount();
+  // On a worker: two file syncs would stall the contact dispatch this runs in. It starts now,
+  // in the win's own frame, so that a kill a moment later still finds the level stored; the
+  // store waits for it before the next write, before a scene reload ends this duel, and at exit.
+  // Headless, with no frame to keep smooth, it is written right here.
+  settings.FlushInBackground();
   dropStarsPart->SetActive(true);
   flashStartPart->SetActive(true);
   StartSequence(EndSequence());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "duel/bot_controller.h"
@@ -49,8 +48,6 @@ class GameManager : public engine::Component, public Mirthwell::IGameEventListen
   // The win's settings write is durable before the next duel starts.
   void OnDestroy() override;
   void OnStart() override;
-  // Starts the win's settings write a frame after the win (see OnGameWin).
-  void OnFrame() override;
 
   // Reached through the event bus only.
   void OnGameStart();
@@ -66,9 +63,6 @@ class GameManager : public engine::Component, public Mirthwell::IGameEventListen
   bool m_HasGameFinished = false;
   bool m_PlayerWon = false;
   int m_CurrentLevel = 0;
-  // The frame of a finish whose writes (the analytics report, a win's settings) are handed over
-  // but not yet started; -1 for none.
-  int64_t m_QueuedFlushFrame = -1;
   std::shared_ptr<Mirthwell::Input::TapHoldControl> m_TapControl;
 
   static inline engine::Handle<GameManager> s_Instance;

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "app/autoplayer.h"
 #include "engine/core/scene.h"
 #include "engine/ui/text.h"
 #include "game/coin_wallet.h"
@@ -98,6 +99,27 @@ TEST(CoinWallet, AWinBanksTheDuelsCoinsWithItsLevel) {
     duel.Frames(1);
     EXPECT_EQ(Label(duel.scene(), "Canvas/mainMenu/CoinsText"), c.after);
   }
+}
+
+// A strike that wins, inside a frame's physics: when that frame ends, a headless run (which
+// writes on its own thread) has the level and the coins on disk already, and window play (on a
+// worker) has started writing them.
+TEST(CoinWallet, AWinIsOnDiskWhenItsFrameEnds) {
+  Duel duel(/*writesOnWorker=*/false);
+  duel.Load(R"({"level": 3, "coins": 5})");
+  duel.Frames(1);
+  duel.Tap();
+  Collect(duel, 1);
+  duel.bot().ApplyDamage(duel.bot().HitPoints() - 1);  // the next strike wins
+  app::Autoplayer player;
+  for (int frame = 0; frame < 60 * 60 && !GameManager::Instance()->HasGameFinished(); ++frame) {
+    EXPECT_EQ(duel.OnDisk("level", -1), 3);
+    player.BeforeFrame(duel.scene());
+    duel.Frames(1);
+  }
+  ASSERT_TRUE(GameManager::Instance()->PlayerWon());
+  EXPECT_EQ(duel.OnDisk("level", -1), 4);
+  EXPECT_EQ(duel.OnDisk("coins", -1), 6);
 }
 
 TEST(CoinWallet, ALossBanksNothingEvenAtTheExitFlush) {

@@ -12,7 +12,8 @@
 
 namespace progression_test {
 
-Duel::Duel() : settingsPath_(dir_ / "settings.json") {
+Duel::Duel(bool writesOnWorker)
+    : settingsPath_(dir_ / "settings.json"), writesOnWorker_(writesOnWorker) {
   engine::Analytics::SetCurrent(&analytics_);
   engine::Haptics::SetCurrent(&haptics_);
   // Every launch logs a line; only trouble belongs in the test's output.
@@ -34,7 +35,8 @@ void Duel::Load(const std::string& settings, const std::vector<std::string>& ove
   settings_.reset();
   if (!settings.empty())
     std::ofstream(settingsPath_) << settings;
-  settings_ = std::make_unique<engine::SettingsStore>(settingsPath_);
+  settings_ = std::make_unique<engine::SettingsStore>(settingsPath_, engine::FileOps::Posix(),
+                                                      false, writesOnWorker_);
   engine::SettingsStore::SetCurrent(settings_.get());
   Mirthwell::RegisterGameTypes();
   engine::Time::Reset();
@@ -63,8 +65,11 @@ void Duel::Tap() {
 int Duel::StoredInt(const std::string& key, int fallback) const {
   if (settings_)
     settings_->WaitForFlush();
-  engine::SettingsStore fresh(settingsPath_);
-  return fresh.GetInt(key, fallback);
+  return OnDisk(key, fallback);
+}
+
+int Duel::OnDisk(const std::string& key, int fallback) const {
+  return engine::SettingsStore(settingsPath_).GetInt(key, fallback);
 }
 
 nlohmann::json DuelScene() {

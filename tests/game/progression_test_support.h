@@ -18,10 +18,11 @@
 namespace progression_test {
 
 // The real duel scene over a settings file in a fresh temporary folder (removed at the end),
-// with in-memory analytics and haptics, stepped at 60 frames per second.
+// with in-memory analytics and haptics, stepped at 60 frames per second. The settings are
+// written on a worker, as in window play, or on the game's thread, as headless.
 class Duel {
  public:
-  Duel();
+  explicit Duel(bool writesOnWorker = true);
   ~Duel();
   Duel(const Duel&) = delete;
   Duel& operator=(const Duel&) = delete;
@@ -35,14 +36,17 @@ class Duel {
   void Frames(int count);
   // A press and its release, a frame each.
   void Tap();
-  // What a new run would read from the settings file now, once a write the game
-  // started in the background has landed (it never waits for one not yet started).
+  // What a new run would read from the settings file once the write the game started in the
+  // background, if any, has landed.
   int StoredInt(const std::string& key, int fallback) const;
+  // What a new run would read from the settings file this moment, waiting for nothing.
+  int OnDisk(const std::string& key, int fallback) const;
   const std::string& dir() const { return dir_.path(); }
 
  private:
   test_support::TempDir dir_;
   std::string settingsPath_;
+  bool writesOnWorker_;
   engine::Analytics analytics_;
   engine::Haptics haptics_;
   engine::LogLevel printLevel_;

@@ -128,7 +128,7 @@ TEST(Analytics, AFileRemovedOrReplacedMeanwhileGetsTheNextReport) {
   EXPECT_EQ(file.reports[0], analytics.Sent()[2]);
 }
 
-// A queued report (a finished duel's) is handed to the worker and written once started; the
+// A queued report (a finished duel's) is handed to the worker, which writes it at once; the
 // next report, a wait and the destructor wait for it first, so the file keeps the order of
 // sending and holds every report once the instance is gone. A failed queued write is warned
 // about, once, when it is waited for.
@@ -144,10 +144,9 @@ TEST(Analytics, QueuedReportsKeepTheirOrderAndAreAllWrittenByTheEnd) {
       ASSERT_TRUE(analytics.LevelStarted("1"));
       analytics.QueueNextReport();
       ASSERT_TRUE(analytics.LevelFinished(true, 0, "1"));
-      analytics.StartQueuedReports();
       ASSERT_TRUE(analytics.LevelStarted("2"));
       analytics.QueueNextReport();
-      ASSERT_TRUE(analytics.LevelFinished(false, 0, "2"));  // never started: the end writes it
+      ASSERT_TRUE(analytics.LevelFinished(false, 0, "2"));  // never waited for: the end does
       analytics.QueueNextReport();
       ASSERT_TRUE(analytics.LevelStarted("3"));
       sent = analytics.Sent();

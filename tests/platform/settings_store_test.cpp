@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -118,41 +121,65 @@ TEST(SettingsStore, BackgroundFlushLandsBeforeTheNextWrite) {
   EXPECT_EQ(SettingsStore(path).values(), (Values{{"coins", 9}, {"haptic", 0}, {"level", 5}}));
 }
 
-// A queued write holds the settings of the moment it was queued; the worker starts on it only
-// when told, and whatever waits for writes starts it first, so it is never lost.
-TEST(SettingsStore, QueuedBackgroundFlushStartsWhenToldAndIsNeverLost) {
-  // The same with the writes made on the caller's thread, as a headless run has them.
-  for (const bool onWorker : {true, false}) {
-    SCOPED_TRACE(onWorker ? "on a worker" : "on the caller's thread");
-    TempDir dir;
-    const std::string path = dir / "settings.json";
-    {
-      SettingsStore store(path, engine::FileOps::Posix(), false, onWorker);
-      store.SetInt("level", 4);
-      store.QueueBackgroundFlush();
-      store.SetInt("haptic", 0);
-      EXPECT_EQ(dir.List(), std::vector<std::string>{}) << "the worker has not been woken";
-      store.StartQueuedFlush();
-      store.StartQueuedFlush();  // once started, there is nothing more to start
-      EXPECT_TRUE(store.WaitForFlush());
-      EXPECT_EQ(SettingsStore(path).values(), (Values{{"level", 4}}));
-      EXPECT_TRUE(store.dirty());
-
-      store.SetInt("level", 5);
-      store.QueueBackgroundFlush();  // takes the haptic change along
-      EXPECT_TRUE(store.Flush()) << "a flush starts the queued write and waits for it";
-      EXPECT_EQ(SettingsStore(path).values(), (Values{{"haptic", 0}, {"level", 5}}));
-
-      store.SetInt("level", 6);
-      store.QueueBackgroundFlush();
-    }  // never started: the destructor starts it and waits
-    EXPECT_EQ(SettingsStore(path).values(), (Values{{"haptic", 0}, {"level", 6}}));
+// Real file operations whose temporary file waits to be opened until the test lets it: the
+// worker is seen to start on its own, with nothing on the game's side waiting for it.
+class GatedFileOps : public engine::FileOps {
+ public:
+  int OpenTemp(const std::string& path, int& fd) override {
+    std::unique_lock lock(mutex_);
+    started_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+    return FileOps::OpenTemp(path, fd);
+  }
+  // A worker that is never woken would hang the test: give up after a minute instead.
+  bool Started() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return started_; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
   }
 
-  SettingsStore memory;  // without a file there is nothing to queue
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool started_ = false;
+  bool open_ = false;
+};
+
+// A background write starts when it is asked for, not when something first waits for it: on a
+// worker, the worker is on it by itself; made on the caller's thread (as a headless run has
+// it), it is on disk when the call returns. It holds the settings of that moment.
+TEST(SettingsStore, BackgroundFlushStartsAtOnce) {
+  {
+    TempDir dir;
+    GatedFileOps ops;
+    SettingsStore store(dir / "settings.json", ops);
+    store.SetInt("level", 4);
+    store.FlushInBackground();
+    store.SetInt("haptic", 0);
+    EXPECT_TRUE(ops.Started()) << "the worker was not woken";
+    ops.Open();
+    EXPECT_TRUE(store.WaitForFlush());
+    EXPECT_EQ(SettingsStore(dir / "settings.json").values(), (Values{{"level", 4}}));
+    EXPECT_TRUE(store.dirty());
+  }
+  TempDir dir;
+  const std::string path = dir / "settings.json";
+  SettingsStore store(path, engine::FileOps::Posix(), false, /*onWorker=*/false);
+  store.SetInt("level", 4);
+  store.FlushInBackground();
+  store.SetInt("haptic", 0);
+  EXPECT_EQ(SettingsStore(path).values(), (Values{{"level", 4}}));
+  EXPECT_TRUE(store.WaitForFlush());
+  EXPECT_TRUE(store.dirty());
+
+  SettingsStore memory;  // without a file there is nothing to write
   memory.SetInt("level", 2);
-  memory.QueueBackgroundFlush();
-  memory.StartQueuedFlush();
+  memory.FlushInBackground();
   EXPECT_TRUE(memory.WaitForFlush());
   EXPECT_FALSE(memory.dirty());
 }

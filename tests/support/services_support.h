@@ -22,8 +22,8 @@ class Services {
   // Writes the settings file; the next settings() reads it afresh, as a new run would.
   void WriteSettings(const std::string& json);
   engine::SettingsStore& settings();
-  // What a new process would read from the settings file now, once a write the game
-  // started in the background has landed (it never waits for one not yet started).
+  // What a new process would read from the settings file once the write the game started in
+  // the background, if any, has landed.
   int StoredInt(const std::string& key, int fallback) const;
   const std::string& settingsPath() const { return settingsPath_; }
 

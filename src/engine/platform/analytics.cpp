@@ -88,27 +88,21 @@ class Analytics::Writer {
           Keep(failure);
           busy_ = false;
         }) {}
-  // The thread is not woken yet: waking it can cost more than the rest of the caller's frame.
-  void Hand(AnalyticsReport report) {
-    std::lock_guard lock(worker_.mutex());
-    reports_.push_back(std::move(report));
-  }
-  void Start() {
+  // The thread starts on it at once; without one it is written here.
+  void Write(AnalyticsReport report) {
     if (!worker_.onThread()) {
-      Keep(WriteAll(reports_));
+      std::vector<AnalyticsReport> one{std::move(report)};
+      Keep(WriteAll(one));
       return;
     }
     {
       std::lock_guard lock(worker_.mutex());
-      if (reports_.empty())
-        return;
+      reports_.push_back(std::move(report));
     }
-    worker_.Wake();  // only this thread adds reports, so there still are some
+    worker_.Wake();
   }
-  // Starts what is handed over and waits until it is written; the first failure since the last
-  // wait, if any.
+  // Waits until what is handed over is written; the first failure since the last wait, if any.
   Failure Wait() {
-    Start();
     std::unique_lock lock(worker_.mutex());
     worker_.wake().wait(lock, [this] { return reports_.empty() && !worker_.woken() && !busy_; });
     return std::exchange(failure_, Failure{});
@@ -204,7 +198,7 @@ bool Analytics::Send(AnalyticsReport report) {
   if (path_.empty())
     return true;
   if (queue) {
-    writer_->Hand(sent_.back());
+    writer_->Write(sent_.back());
     queued_ = true;
     return true;
   }
@@ -216,11 +210,6 @@ Analytics::~Analytics() {
   WaitForReports();
   writer_.reset();
   CloseFile();
-}
-
-void Analytics::StartQueuedReports() {
-  if (queued_)
-    writer_->Start();
 }
 
 bool Analytics::WaitForReports() {

@@ -64,12 +64,11 @@ class Analytics {
 
   // The next report is appended by a worker thread, for a moment that must not stall (the
   // frame of a finished duel, inside the physics' contact dispatch): it is recorded and handed
-  // over at once, and written once StartQueuedReports() wakes the worker, a frame later, say;
-  // its send returns true. A failed write is logged by the next report, WaitForReports() or
+  // over, and the worker starts on it at once; its send returns true. Without a worker it is
+  // written there and then. A failed write is logged by the next report, WaitForReports() or
   // the destructor, each of which first waits for the queued reports, so the file keeps the
   // order in which reports were sent and has them all when the instance is gone.
   void QueueNextReport() { queueNext_ = true; }
-  void StartQueuedReports();
   // False when a queued report could not be written.
   bool WaitForReports();
 

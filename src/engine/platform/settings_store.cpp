@@ -270,17 +270,17 @@ class SettingsStore::Writer {
           result_ = result;
         }) {}
   // The values are copied into the writer's own map, whose nodes a later write reuses, and not
-  // turned into text: the caller's frame pays the least. The thread is not woken yet.
-  void Hand(const Values& values) {
-    std::lock_guard lock(worker_.mutex());
-    next_ = values;
-    result_.reset();
-  }
-  // Wakes the thread for the values handed over, or writes them here without one.
-  void Start() {
+  // turned into text: the caller's frame pays the least. The thread starts on them at once;
+  // without one they are written here.
+  void Write(const Values& values) {
     if (!worker_.onThread()) {
-      result_ = store_.WriteFile(TextOf(next_));
+      result_ = store_.WriteFile(TextOf(values));
       return;
+    }
+    {
+      std::lock_guard lock(worker_.mutex());
+      next_ = values;
+      result_.reset();
     }
     worker_.Wake();
   }
@@ -497,11 +497,6 @@ bool SettingsStore::Flush() {
 }
 
 void SettingsStore::FlushInBackground() {
-  QueueBackgroundFlush();
-  StartQueuedFlush();
-}
-
-void SettingsStore::QueueBackgroundFlush() {
   WaitForFlush();
   if (ops_ == nullptr || path_.empty() || blocked_ || !dirty_) {
     Flush();  // nothing to write, or a refusal to log
@@ -510,21 +505,12 @@ void SettingsStore::QueueBackgroundFlush() {
   // A change made while the worker writes makes the store dirty again.
   dirty_ = false;
   pending_ = true;
-  queued_ = true;
-  writer_->Hand(values_);
-}
-
-void SettingsStore::StartQueuedFlush() {
-  if (!queued_)
-    return;
-  queued_ = false;
-  writer_->Start();
+  writer_->Write(values_);
 }
 
 bool SettingsStore::WaitForFlush() {
   if (!pending_)
     return true;
-  StartQueuedFlush();
   pending_ = false;
   const WriteResult result = writer_->Wait();
   if (result.err != 0)

@@ -82,17 +82,11 @@ class SettingsStore {
   // one (or, if only the final folder sync failed, the new one).
   bool Flush();
   // The same write on a worker thread, for a moment that must not stall (a won duel's frame):
-  // the settings as they are now are written while the game goes on. Flush(), WaitForFlush(),
-  // the next FlushInBackground() and the destructor wait for it first, so writes never overlap
-  // and none is lost at a clean exit. A failed write leaves the store dirty.
+  // the settings as they are now are handed to the worker, which starts on them at once, while
+  // the game goes on; without a worker they are written here, now. Flush(), WaitForFlush(), the
+  // next FlushInBackground() and the destructor wait for it first, so writes never overlap and
+  // none is lost at a clean exit. A failed write leaves the store dirty.
   void FlushInBackground();
-  // FlushInBackground() in two halves, for a moment where even waking the worker is too dear
-  // (a system call that can cost more than the rest of a won duel's frame): the settings as they
-  // are now are handed over at once, and the worker starts on them at StartQueuedFlush(), a
-  // frame later, say. Anything that waits for the write (Flush(), WaitForFlush(), the
-  // destructor) starts a queued one first, so it is never lost.
-  void QueueBackgroundFlush();
-  void StartQueuedFlush();
   // Waits for the write FlushInBackground() started, if any; false when it failed (logged here,
   // on the caller's thread).
   bool WaitForFlush();
@@ -140,7 +134,6 @@ class SettingsStore {
   class Writer;
   std::unique_ptr<Writer> writer_;
   bool pending_ = false;  // a write handed to the worker, not yet waited for
-  bool queued_ = false;   // handed over, the worker not yet woken
 };
 
 }  // namespace engine

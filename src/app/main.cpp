@@ -5,9 +5,12 @@
 #include "app/asset_dir.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/quit_signals.h"
 #include "app/window_loader.h"
 
 int main(int argc, char** argv) {
+  // First, so that a signal that comes while the game starts is not lost.
+  app::QuitSignals::Install();
   app::Options options;
   try {
     options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
 #include "app/asset_dir.h"
 #include "app/duel_state.h"
+#include "app/quit_signals.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
@@ -132,7 +132,8 @@ bool RunLoop::Done() const {
 
 long RunLoop::Run() {
   last_ = deadline_ = Clock::now();
-  while (!Done()) {
+  // A quit signal ends the run before the next frame, paused or not, as closing the window does.
+  while (!Done() && !QuitSignals::Requested()) {
     if (config_.beforeFrame && !config_.beforeFrame())
       break;
     const int fps = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
@@ -190,7 +191,7 @@ void RunLoop::Pace(double seconds) {
   if (deadline_ < after)
     deadline_ = after;
   else
-    std::this_thread::sleep_until(deadline_);
+    QuitSignals::SleepUntil(deadline_);
 }
 
 engine::Json RunLoop::Summary(int levelBefore, int levelAfter) const {

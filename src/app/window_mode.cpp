@@ -53,6 +53,7 @@ class Display {
     // Touches stay touches: no mouse events made up from them, nor the other way round.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The program's own handlers take SIGTERM, SIGINT and SIGHUP (app/quit_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The font lookup reads the system's font configuration while SDL opens the window.
     std::future<std::string> font = std::async(std::launch::async, GameFont);

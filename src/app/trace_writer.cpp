@@ -28,15 +28,9 @@ engine::Json Bottle(const BottleState& b) {
 }  // namespace
 
 TraceWriter::TraceWriter(const std::string& path) : path_(path) {
-  int fd = -1;
-  if (const int err = engine::FileOps::Posix().OpenForWrite(path, false, fd); err != 0)
+  if (const int err = engine::FileOps::Posix().OpenForWrite(path, false, fd_); err != 0)
     throw std::runtime_error("cannot create trace file " + path + ": " +
                              engine::FileErrorText(path, err));
-  out_ = ::fdopen(fd, "w");
-  if (out_ == nullptr) {
-    ::close(fd);
-    throw std::runtime_error("cannot create trace file " + path);
-  }
   Mirthwell::GameEventSystem::SetRaiseObserver(
       [this](std::string_view name) { events_.emplace_back(name); });
   // Pulses played before the first frame belong to nobody's frame.
@@ -47,8 +41,8 @@ TraceWriter::TraceWriter(const std::string& path) : path_(path) {
 TraceWriter::~TraceWriter() {
   Mirthwell::GameEventSystem::SetRaiseObserver(nullptr);
   engine::Audio::Current().SetRecording(false);
-  if (out_ != nullptr)
-    std::fclose(out_);
+  if (fd_ >= 0)
+    ::close(fd_);
 }
 
 void TraceWriter::Record(long frame, const engine::Scene& scene) {
@@ -89,16 +83,17 @@ void TraceWriter::Record(long frame, const engine::Scene& scene) {
   // Log text may carry bytes of a broken file name; never let them stop the trace.
   const std::string line =
       record.dump(-1, ' ', false, engine::Json::error_handler_t::replace) + '\n';
-  if (out_ == nullptr || std::fwrite(line.data(), 1, line.size(), out_) != line.size())
+  // Each record goes out as it is made, so that a run that crashes or is killed keeps its trace
+  // to its last frame.
+  if (fd_ < 0 || failed_ || engine::FileOps::Posix().Write(fd_, line) != 0)
     failed_ = true;
 }
 
 bool TraceWriter::Finish() {
-  if (out_ == nullptr)
+  if (fd_ < 0)
     return !failed_;
-  // Closing reports what the buffer could not write (a full disk).
-  const bool closed = std::fclose(out_) == 0;
-  out_ = nullptr;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
   failed_ = failed_ || !closed;
   return !failed_;
 }

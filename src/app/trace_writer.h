@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,9 +9,9 @@
 
 namespace app {
 
-// Writes one JSON line per frame: the duel's state, the panels shown, and the events, haptic
-// pulses, sounds and log lines of that frame. Tests and tools read this instead of parsing log
-// text.
+// Writes one JSON line per frame, as each frame ends: the duel's state, the panels shown, and the
+// events, haptic pulses, sounds and log lines of that frame. Tests and tools read this instead of
+// parsing log text.
 class TraceWriter {
  public:
   // Throws std::runtime_error when the file cannot be created, or the path names something
@@ -28,7 +27,7 @@ class TraceWriter {
 
  private:
   std::string path_;
-  std::FILE* out_ = nullptr;
+  int fd_ = -1;
   bool failed_ = false;
   engine::LogCapture log_;
   std::vector<std::string> events_;

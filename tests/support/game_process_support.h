@@ -1,0 +1,93 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+using Clock = std::chrono::steady_clock;
+
+// The game program started in the background with `args` (after the program's path), its
+// standard output and error going to files; `env` adds to or replaces the test's environment.
+// SIGTERM, SIGINT and SIGHUP start with their default handling, whatever the test had.
+class GameProcess {
+ public:
+  GameProcess(const std::vector<std::string>& args, const std::string& outPath,
+              const std::string& errPath, const std::map<std::string, std::string>& env = {});
+  // Kills and reaps a process still running.
+  ~GameProcess();
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void Signal(int signal) const;
+  // Waits for the end; the raw wait status.
+  int Wait();
+  // Whether it has ended (and is reaped), without waiting.
+  bool Ended();
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
+// Follows a trace file as the game writes it, a record per frame.
+class TraceFollower {
+ public:
+  explicit TraceFollower(std::string path) : path_(std::move(path)) {}
+  // Reads what was added since the last call; true when a record came.
+  bool Poll();
+  // Polls until `done` holds for the latest record, the process ended or `limit` passed; true
+  // when it holds. The moment the record was first seen is in seenAt().
+  bool WaitFor(const std::function<bool(const std::string& record)>& done, GameProcess& game,
+               Clock::duration limit);
+  long frames() const { return frames_; }
+  const std::string& last() const { return last_; }
+  Clock::time_point seenAt() const { return seenAt_; }
+  // The first frame whose record shows the duel won, or 0.
+  long wonFrame() const { return wonFrame_; }
+  Clock::time_point wonSeenAt() const { return wonSeenAt_; }
+
+ private:
+  std::string path_;
+  std::size_t offset_ = 0;
+  std::string partial_;
+  std::string last_;
+  long frames_ = 0;
+  long wonFrame_ = 0;
+  Clock::time_point seenAt_{};
+  Clock::time_point wonSeenAt_{};
+};
+
+// A record's "frame"; and whether it shows the duel started, finished and won.
+long RecordFrame(const std::string& record);
+bool RecordStarted(const std::string& record);
+bool RecordWon(const std::string& record);
+
+// An X display for window runs: the one the tests run under ($DISPLAY), else a virtual one of
+// its own (Xvfb) for as long as this lives. Empty when there is neither.
+class Display {
+ public:
+  Display();
+  ~Display();
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::unique_ptr<GameProcess> server_;
+};
+
+// The environment of a window run on `display`: the display libraries' allocations left at exit
+// are not the game's, so the leak check is off there.
+std::map<std::string, std::string> WindowEnvironment(const std::string& display);
+
+}  // namespace test_support

@@ -86,6 +86,16 @@ bool GameProcess::Ended() {
 
 // The top-level keys of a record are found as text, so that a watcher keeps up with the frames
 // of a headless run; a log line's quotes are escaped, so no text inside one matches.
+bool GameProcess::EndsWithin(Clock::duration limit) {
+  const auto until = Clock::now() + limit;
+  while (!Ended()) {
+    if (Clock::now() >= until)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 long RecordFrame(const std::string& record) {
   constexpr std::string_view kKey = ",\"frame\":";
   const std::size_t at = record.find(kKey);
@@ -140,9 +150,9 @@ bool TraceFollower::WaitFor(const std::function<bool(const std::string& record)>
   }
 }
 
-Display::Display() {
+Display::Display(bool ofItsOwn) {
   const char* display = std::getenv("DISPLAY");
-  if (display && *display) {
+  if (!ofItsOwn && display && *display) {
     name_ = display;
     return;
   }

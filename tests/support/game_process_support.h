@@ -31,6 +31,8 @@ class GameProcess {
   int Wait();
   // Whether it has ended (and is reaped), without waiting.
   bool Ended();
+  // Waits up to `limit` for the end; false, the process still running, when it did not come.
+  bool EndsWithin(Clock::duration limit);
 
  private:
   pid_t pid_ = -1;
@@ -71,11 +73,12 @@ long RecordFrame(const std::string& record);
 bool RecordStarted(const std::string& record);
 bool RecordWon(const std::string& record);
 
-// An X display for window runs: the one the tests run under ($DISPLAY), else a virtual one of
-// its own (Xvfb) for as long as this lives. Empty when there is neither.
+// An X display for window runs: the one the tests run under ($DISPLAY), else (or always, with
+// `ofItsOwn`, for a window that must have the keyboard) a virtual one of its own (Xvfb) for as
+// long as this lives. Empty when there is neither.
 class Display {
  public:
-  Display();
+  explicit Display(bool ofItsOwn = false);
   ~Display();
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;

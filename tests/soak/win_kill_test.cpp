@@ -196,7 +196,12 @@ TEST_P(WinKill, StoresTheOldOrTheWonSettingsWholeAndTheWonOnes50MsAfterTheWin) {
           }
         }
         const fs::path dir = fs::path(root.path()) / ("run-" + std::to_string(k));
-        Kill kill = RunOnce(dir, random, estimate);
+        Kill kill;
+        try {
+          kill = RunOnce(dir, random, estimate);
+        } catch (const std::exception& e) {
+          kill.failure = e.what();
+        }
         std::error_code ignored;
         fs::remove_all(dir, ignored);
         std::lock_guard lock(mutex_);

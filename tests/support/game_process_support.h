@@ -15,7 +15,8 @@ using Clock = std::chrono::steady_clock;
 
 // The game program started in the background with `args` (after the program's path), its
 // standard output and error going to files; `env` adds to or replaces the test's environment.
-// SIGTERM, SIGINT and SIGHUP start with their default handling, whatever the test had.
+// SIGTERM, SIGINT and SIGHUP start with their default handling, whatever the test had, and the
+// process is killed if the test dies first.
 class GameProcess {
  public:
   GameProcess(const std::vector<std::string>& args, const std::string& outPath,

@@ -224,9 +224,6 @@ void Bottle::StepShootAngle(float direction) {
 // What both bottles share; the scene file names it on the player's or the bot's type.
 void Bottle::Register(engine::Registry& r) {
   constexpr double L = engine::kPhysicalLimit;
-  // Faster launches knock the other bottle through the ceiling now and then (from about 100 on);
-  // the shipped bottles launch at 18.
-  constexpr double kMaxShootForce = 60;
   r.AddBase<Bottle>("Bottle")
       .Field("rigidbody", &Bottle::rigidbody)
       .Required()

@@ -26,6 +26,9 @@ class Registry;
 class Bottle : public engine::Component {
  public:
   static void Register(engine::Registry& registry);
+  // The strongest launch a scene may give: faster launches knock the other bottle through the
+  // ceiling now and then (from about 100 on); the shipped bottles launch at 18.
+  static constexpr float kMaxShootForce = 60;
   engine::Handle<engine::RigidBody> rigidbody;
   engine::Handle<engine::SceneObject> origBottle;
   engine::Handle<engine::SceneObject> brokenBottle;

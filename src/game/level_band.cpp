@@ -1,8 +1,10 @@
 #include "game/level_band.h"
 
+#include <limits>
 #include <sstream>
 #include <string>
 
+#include "duel/bottle.h"
 #include "util/range_codecs.h"
 
 const LevelBand* LevelBandTable::Find(int level) const {
@@ -19,13 +21,22 @@ namespace engine {
 
 namespace {
 
-// The ranges a duel stays playable in: a bottle needs hit points, the bot's bursts at least one
-// shot, and its intervals must not run backwards.
-constexpr int kMaxHitPoints = 10000;
-constexpr float kMaxBurst = 20;
-constexpr float kMaxSubShootInterval = 10;
-constexpr float kMaxBurstInterval = 60;
-constexpr float kMaxShootForce = 100;
+// What every duel keeps at any level: a band tunes the bot within these and no further.
+// Both bottles start with 30 hit points.
+constexpr int kHitPoints = 30;
+// Bursts of two to four shots.
+constexpr float kFewestShots = 2;
+constexpr float kMostShots = 4;
+// A pause of a few seconds between bursts (counted from one burst's drawing to the next): two at
+// the least, as plural seconds and the bot's own shortest pause say, and six at the most, past
+// which a bot standing still reads as stuck rather than waiting.
+constexpr float kShortestBurstInterval = 2;
+constexpr float kLongestBurstInterval = 6;
+// Short intervals between the shots of a burst: up to a second, or the shots stop reading as one
+// burst; at least three frames, or two launches merge into one (a launch replaces the bottle's
+// climb rather than adding to it).
+constexpr float kShortestSubShootInterval = 0.05f;
+constexpr float kLongestSubShootInterval = 1;
 
 // As a designer writes it: 0.5, 3, not 3.0.
 std::string Number(float x) {
@@ -34,17 +45,47 @@ std::string Number(float x) {
   return out.str();
 }
 
+std::string Pair(const Mirthwell::MinMax& r) {
+  // Built up rather than "[" + ...: GCC 12 warns falsely on the temporary's insert at -O3.
+  std::string s = "[";
+  s += Number(r.min) + ", " + Number(r.max);
+  return s + "]";
+}
+
 void CheckInt(const char* key, int value, int lo, int hi) {
   if (value < lo || value > hi)
     throw FieldError(std::string(key) + ": " + std::to_string(value) + " is out of range (" +
                      std::to_string(lo) + " to " + std::to_string(hi) + ")");
 }
 
-void CheckRange(const char* key, const Mirthwell::MinMax& r, float lo, float hi) {
-  if (!(r.min >= lo && r.max <= hi && r.min <= r.max))
-    throw FieldError(std::string(key) + ": [" + Number(r.min) + ", " + Number(r.max) +
-                     "] is out of range (min from " + Number(lo) + ", max up to " + Number(hi) +
-                     ", min not above max)");
+std::string Breaks(const std::string& rule) {
+  return " breaks a rule of every duel: " + rule;
+}
+
+void KeepHitPoints(const char* key, const std::optional<int>& hitPoints) {
+  if (hitPoints && *hitPoints != kHitPoints)
+    throw FieldError(
+        std::string(key) + ": " + std::to_string(*hitPoints) +
+        Breaks("both bottles start with " + std::to_string(kHitPoints) + " hit points"));
+}
+
+// Both ends of `range` within [lo, hi] (`unit` after the figures), min not above max.
+void KeepRange(const char* key, const std::optional<Mirthwell::MinMax>& range, float lo, float hi,
+               const char* unit, const std::string& rule) {
+  if (!range)
+    return;
+  const std::string value = std::string(key) + ": " + Pair(*range);
+  if (!(range->min <= range->max))
+    throw FieldError(value + ": min above max");
+  if (!(range->min >= lo && range->max <= hi))
+    throw FieldError(
+        value + Breaks(rule + " (both ends from " + Number(lo) + " to " + Number(hi) + unit + ")"));
+}
+
+void CheckPositive(const char* key, const std::optional<float>& value, float hi) {
+  if (value && !(*value > 0 && *value <= hi))
+    throw FieldError(std::string(key) + ": " + Number(*value) +
+                     " is out of range (above 0, up to " + Number(hi) + ")");
 }
 
 template <class T>
@@ -68,9 +109,11 @@ constexpr const char* kKeys[] = {"from",
                                  "botBurstInterval",
                                  "botMaxHitPoints",
                                  "botShootForce",
+                                 "botMaxDamageSpeed",
                                  "playerMaxHitPoints"};
 
-LevelBand ReadBand(const Json& j, LoadContext& ctx) {
+// The band's keys and the levels it covers.
+LevelBand ReadPlace(const Json& j, LoadContext& ctx) {
   if (!j.is_object())
     throw FieldError("expected a band {\"from\", \"to\", ...}");
   for (const auto& [key, value] : j.items()) {
@@ -97,26 +140,31 @@ LevelBand ReadBand(const Json& j, LoadContext& ctx) {
   }
   CheckInt("from", band.from, 1, std::numeric_limits<int>::max());
   CheckInt("to", band.to, band.from, std::numeric_limits<int>::max());
+  return band;
+}
+
+// What the band changes, each value checked against the rules every duel keeps and the range a
+// duel can be played with.
+void ReadValues(const Json& j, LevelBand& band, LoadContext& ctx) {
   ReadOptional(j, "botBurstRange", band.botBurstRange, ctx);
   ReadOptional(j, "botSubShootInterval", band.botSubShootInterval, ctx);
   ReadOptional(j, "botBurstInterval", band.botBurstInterval, ctx);
   ReadOptional(j, "botMaxHitPoints", band.botMaxHitPoints, ctx);
   ReadOptional(j, "botShootForce", band.botShootForce, ctx);
+  ReadOptional(j, "botMaxDamageSpeed", band.botMaxDamageSpeed, ctx);
   ReadOptional(j, "playerMaxHitPoints", band.playerMaxHitPoints, ctx);
-  if (band.botBurstRange)
-    CheckRange("botBurstRange", *band.botBurstRange, 1, kMaxBurst);
-  if (band.botSubShootInterval)
-    CheckRange("botSubShootInterval", *band.botSubShootInterval, 0, kMaxSubShootInterval);
-  if (band.botBurstInterval)
-    CheckRange("botBurstInterval", *band.botBurstInterval, 0, kMaxBurstInterval);
-  if (band.botMaxHitPoints)
-    CheckInt("botMaxHitPoints", *band.botMaxHitPoints, 1, kMaxHitPoints);
-  if (band.botShootForce && !(*band.botShootForce > 0 && *band.botShootForce <= kMaxShootForce))
-    throw FieldError("botShootForce: " + Number(*band.botShootForce) +
-                     " is out of range (above 0, up to " + Number(kMaxShootForce) + ")");
-  if (band.playerMaxHitPoints)
-    CheckInt("playerMaxHitPoints", *band.playerMaxHitPoints, 1, kMaxHitPoints);
-  return band;
+  KeepHitPoints("botMaxHitPoints", band.botMaxHitPoints);
+  KeepHitPoints("playerMaxHitPoints", band.playerMaxHitPoints);
+  KeepRange("botBurstRange", band.botBurstRange, kFewestShots, kMostShots, "",
+            "the bot fires bursts of two to four shots");
+  KeepRange("botBurstInterval", band.botBurstInterval, kShortestBurstInterval,
+            kLongestBurstInterval, " s", "the bot pauses a few seconds between bursts");
+  KeepRange("botSubShootInterval", band.botSubShootInterval, kShortestSubShootInterval,
+            kLongestSubShootInterval, " s", "the shots of a burst come at short intervals");
+  CheckPositive("botShootForce", band.botShootForce, Bottle::kMaxShootForce);
+  // Faster strikes cannot deal more than the bottle's most damage, so any speed keeps a hit's
+  // cost within it.
+  CheckPositive("botMaxDamageSpeed", band.botMaxDamageSpeed, static_cast<float>(kPhysicalLimit));
 }
 
 std::string Index(std::size_t i) {
@@ -126,7 +174,8 @@ std::string Index(std::size_t i) {
 }
 
 std::string Levels(const LevelBand& b) {
-  return "levels " + std::to_string(b.from) + "-" + std::to_string(b.to);
+  return b.from == b.to ? "level " + std::to_string(b.from)
+                        : "levels " + std::to_string(b.from) + "-" + std::to_string(b.to);
 }
 
 }  // namespace
@@ -136,22 +185,28 @@ void FieldCodec<LevelBandTable>::Read(const Json& j, LevelBandTable& v, LoadCont
     throw FieldError("expected an array of bands");
   LevelBandTable table;
   for (std::size_t i = 0; i < j.size(); ++i) {
-    const std::string at = Index(i);
+    LevelBand band;
     try {
-      table.bands.push_back(ReadBand(j[i], ctx));
+      band = ReadPlace(j[i], ctx);
+    } catch (const FieldError& e) {
+      throw FieldError(Index(i) + "." + e.what());
+    }
+    // From here on the message names the levels too, as a designer finds the band by them.
+    const std::string at = Index(i) + " (" + Levels(band) + ")";
+    try {
+      ReadValues(j[i], band, ctx);
     } catch (const FieldError& e) {
       throw FieldError(at + "." + e.what());
     }
-    if (i == 0)
-      continue;
-    const LevelBand& before = table.bands[i - 1];
-    const LevelBand& band = table.bands[i];
-    if (band.from <= before.to)
-      throw FieldError(at + ".from: " + Levels(band) + " overlap band " + Index(i - 1) + " (" +
-                       Levels(before) + ")");
-    if (band.from != before.to + 1)
-      throw FieldError(at + ".from: " + Levels(band) + " leave a gap after band " + Index(i - 1) +
-                       " (" + Levels(before) + ")");
+    if (i > 0) {
+      const LevelBand& before = table.bands.back();
+      if (band.from <= before.to)
+        throw FieldError(at + ".from: overlaps band " + Index(i - 1) + " (" + Levels(before) + ")");
+      if (band.from != before.to + 1)
+        throw FieldError(at + ".from: leaves a gap after band " + Index(i - 1) + " (" +
+                         Levels(before) + ")");
+    }
+    table.bands.push_back(std::move(band));
   }
   v = std::move(table);
 }
@@ -169,6 +224,7 @@ Json FieldCodec<LevelBandTable>::Write(const LevelBandTable& v) {
     put("botBurstInterval", b.botBurstInterval);
     put("botMaxHitPoints", b.botMaxHitPoints);
     put("botShootForce", b.botShootForce);
+    put("botMaxDamageSpeed", b.botMaxDamageSpeed);
     put("playerMaxHitPoints", b.playerMaxHitPoints);
     out.push_back(std::move(band));
   }

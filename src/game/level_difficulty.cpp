@@ -33,6 +33,8 @@ void LevelDifficulty::OnStart() {
     bot->maxHitPoints = *band->botMaxHitPoints;
   if (band->botShootForce)
     bot->shootForce = *band->botShootForce;
+  if (band->botMaxDamageSpeed)
+    bot->maxDamageSpeed = *band->botMaxDamageSpeed;
   if (band->playerMaxHitPoints)
     player->maxHitPoints = *band->playerMaxHitPoints;
   m_Applied = band;

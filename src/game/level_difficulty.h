@@ -8,8 +8,8 @@ class Registry;
 }
 
 // Makes later levels harder: at start, the band of the duel's level sets the bot's schedule, its
-// hit points and launch force, and the player's hit points. Levels before the first band play
-// with the bottles as the scene sets them up.
+// launch force and the impact speed of its full-strength strike, within the rules every duel
+// keeps. Levels before the first band play with the bottles as the scene sets them up.
 //
 // It sits on the game manager's object, listed before the game manager, so that its start runs
 // after the level has been read and before the bottles are set up for the duel.

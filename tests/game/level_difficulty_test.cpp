@@ -1,5 +1,6 @@
 // The level bands: level 1 plays as the scene stands, a band's values are in place before the
-// bottles are set up, and a table that cannot be played is refused when the scene loads.
+// bottles are set up, and a table that cannot be played, or that would change what every duel
+// keeps, is refused when the scene loads.
 
 #include <gtest/gtest.h>
 
@@ -66,31 +67,30 @@ TEST(LevelDifficulty, LevelOnePlaysFrameForFrameAsWithoutTheBands) {
 TEST(LevelDifficulty, TheLevelsBandIsInPlaceBeforeTheBottlesAreSetUp) {
   const std::string table =
       "GameManager:LevelDifficulty.bands=["
-      R"({"from": 2, "to": 4, "botMaxHitPoints": 40, "botBurstRange": [6, 6],)"
-      R"( "botSubShootInterval": [0.2, 0.3], "botBurstInterval": [3, 3.5], "botShootForce": 25,)"
-      R"( "playerMaxHitPoints": 50},)"
-      R"({"from": 5, "to": 5, "botMaxHitPoints": 60}])";
+      R"({"from": 2, "to": 4, "botBurstRange": [4, 4], "botSubShootInterval": [0.2, 0.3],)"
+      R"( "botBurstInterval": [3, 3.5], "botShootForce": 25, "botMaxDamageSpeed": 20,)"
+      R"( "botMaxHitPoints": 30, "playerMaxHitPoints": 30},)"
+      R"({"from": 5, "to": 5, "botMaxDamageSpeed": 25}])";
   struct Case {
     int level;
-    int botHp;
     int shots;  // the first burst, drawn at set-up
     float shootForce;
-    int playerHp;
+    float maxDamageSpeed;
   };
   // Levels before the first band keep the scene's bottles; past the last, the last band holds.
-  const Case cases[] = {{1, 30, -1, 18, 30},    {0, 30, -1, 18, 30},         {-3, 30, -1, 18, 30},
-                        {2, 40, 6, 25, 50},     {4, 40, 6, 25, 50},          {5, 60, -1, 18, 30},
-                        {1000, 60, -1, 18, 30}, {2147483647, 60, -1, 18, 30}};
+  const Case cases[] = {{1, -1, 18, 40},    {0, -1, 18, 40},         {-3, -1, 18, 40},
+                        {2, 4, 25, 20},     {4, 4, 25, 20},          {5, -1, 18, 25},
+                        {1000, -1, 18, 25}, {2147483647, -1, 18, 25}};
   Duel duel;
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     duel.Load("{\"level\": " + std::to_string(c.level) + "}", {table});
     duel.Frames(1);
     ASSERT_EQ(GameManager::Instance()->CurrentLevel(), c.level);
-    EXPECT_EQ(duel.bot().maxHitPoints, c.botHp);
-    EXPECT_EQ(duel.bot().HitPoints(), c.botHp);
     EXPECT_EQ(duel.bot().shootForce, c.shootForce);
-    EXPECT_EQ(duel.player().HitPoints(), c.playerHp);
+    EXPECT_EQ(duel.bot().maxDamageSpeed, c.maxDamageSpeed);
+    EXPECT_EQ(duel.bot().HitPoints(), 30);
+    EXPECT_EQ(duel.player().HitPoints(), 30);
     if (c.shots > 0) {
       EXPECT_EQ(duel.bot().ShotsLeft(), c.shots);
       EXPECT_EQ(duel.bot().subShootInterval.min, 0.2f);
@@ -100,15 +100,14 @@ TEST(LevelDifficulty, TheLevelsBandIsInPlaceBeforeTheBottlesAreSetUp) {
       EXPECT_LE(duel.bot().ShotsLeft(), 4);
       EXPECT_EQ(duel.bot().burstInterval.max, 4.0f);
     }
-    // The bar of a fresh bottle is full whatever its hit points.
     EXPECT_EQ(duel.bot().HealthFraction(), 1.0f);
   }
 }
 
-// Whatever a band makes harder, at every level both bottles spin at 120 degrees a second, pause
-// the spin for half a second after each launch and hit for at most 10, the attacker paying a
-// fifth; the player starts with 30 hit points, and at level 1 the bot does too, with bursts of
-// two to four shots.
+// Whatever a band makes harder, at every level both bottles start with 30 hit points, spin at 120
+// degrees a second, pause the spin for half a second after each launch and hit for at most 10,
+// the attacker paying a fifth; the bot fires bursts of two to four shots at short intervals with
+// a few seconds between bursts.
 TEST(LevelDifficulty, TheBundledBandsKeepTheDuelsFixedFigures) {
   std::vector<int> levels = {1};
   const nlohmann::json scene = progression_test::DuelScene();
@@ -130,17 +129,21 @@ TEST(LevelDifficulty, TheBundledBandsKeepTheDuelsFixedFigures) {
     ASSERT_EQ(GameManager::Instance()->CurrentLevel(), level);
     for (const Bottle* bottle :
          {static_cast<const Bottle*>(&duel.player()), static_cast<const Bottle*>(&duel.bot())}) {
+      EXPECT_EQ(bottle->HitPoints(), 30);
+      EXPECT_EQ(bottle->maxHitPoints, 30);
       EXPECT_EQ(bottle->cooldownTime, 0.5f);
       EXPECT_EQ(std::abs(bottle->rotateSpeed), 120.0f);
       EXPECT_EQ(bottle->maxDamage, 10.0f);
       EXPECT_EQ(bottle->selfHeadDamageRatio, 0.2f);
     }
-    EXPECT_EQ(duel.player().HitPoints(), 30);
-    if (level == 1) {
-      EXPECT_EQ(duel.bot().HitPoints(), 30);
-      EXPECT_EQ(duel.bot().burstRange.min, 2.0f);
-      EXPECT_EQ(duel.bot().burstRange.max, 4.0f);
-    }
+    const BotController& bot = duel.bot();
+    EXPECT_GE(bot.burstRange.min, 2.0f);
+    EXPECT_LE(bot.burstRange.min, bot.burstRange.max);
+    EXPECT_LE(bot.burstRange.max, 4.0f);
+    EXPECT_GE(bot.burstInterval.min, 2.0f);
+    EXPECT_LE(bot.burstInterval.max, 6.0f);
+    EXPECT_GE(bot.subShootInterval.min, 0.05f);
+    EXPECT_LE(bot.subShootInterval.max, 1.0f);
   }
 }
 
@@ -150,21 +153,49 @@ TEST(LevelDifficulty, TablesThatCannotBePlayedAreRefusedAtLoadNamingTheBand) {
     const char* names;
   };
   const Case cases[] = {
-      {R"([{"from": 2, "to": 5}, {"from": 4, "to": 9}])", "[1].from: levels 4-9 overlap band [0]"},
-      {R"([{"from": 6, "to": 9}, {"from": 2, "to": 4}])", "[1].from: levels 2-4 overlap band [0]"},
-      {R"([{"from": 2, "to": 3}, {"from": 5, "to": 9}])", "[1].from: levels 5-9 leave a gap"},
+      {R"([{"from": 2, "to": 5}, {"from": 4, "to": 9}])",
+       "[1] (levels 4-9).from: overlaps band [0] (levels 2-5)"},
+      {R"([{"from": 6, "to": 9}, {"from": 2, "to": 4}])",
+       "[1] (levels 2-4).from: overlaps band [0]"},
+      {R"([{"from": 2, "to": 3}, {"from": 5, "to": 9}])",
+       "[1] (levels 5-9).from: leaves a gap after band [0] (levels 2-3)"},
       {R"([{"from": 4, "to": 3}])", "[0].to: 3 is out of range"},
       {R"([{"from": 0, "to": 3}])", "[0].from: 0 is out of range"},
       {R"([{"to": 3}])", "[0].from: missing"},
-      {R"([{"from": 2, "to": 3, "botMaxHitPoints": 0}])", "[0].botMaxHitPoints: 0 is out of range"},
-      {R"([{"from": 2, "to": 3, "playerMaxHitPoints": -5}])", "[0].playerMaxHitPoints: -5"},
-      {R"([{"from": 2, "to": 3, "botBurstRange": [0, 3]}])", "[0].botBurstRange: [0, 3]"},
-      {R"([{"from": 2, "to": 3, "botBurstInterval": [3, 1]}])", "[0].botBurstInterval: [3, 1]"},
-      {R"([{"from": 2, "to": 3, "botSubShootInterval": [-0.1, 0.2]}])", "[0].botSubShootInterval"},
-      {R"([{"from": 2, "to": 3, "botShootForce": 0}])", "[0].botShootForce: 0 is out of range"},
+      {R"([{"from": 2, "to": 3, "botBurstInterval": [3, 1]}])",
+       "[0] (levels 2-3).botBurstInterval: [3, 1]: min above max"},
+      {R"([{"from": 2, "to": 3, "botShootForce": 0}])",
+       "[0] (levels 2-3).botShootForce: 0 is out of range (above 0, up to 60)"},
+      {R"([{"from": 2, "to": 3, "botShootForce": 61}])",
+       "[0] (levels 2-3).botShootForce: 61 is out"},
+      {R"([{"from": 2, "to": 3, "botMaxDamageSpeed": -3}])",
+       "[0] (levels 2-3).botMaxDamageSpeed: -3 is out of range"},
       {R"([{"from": 2, "to": 3, "botHitPoints": 40}])", "[0].unknown key \"botHitPoints\""},
-      {R"([{"from": 2, "to": 3, "botMaxHitPoints": 1.5}])", "[0].botMaxHitPoints: expected"},
+      {R"([{"from": 2, "to": 3, "botMaxHitPoints": 1.5}])",
+       "[0] (levels 2-3).botMaxHitPoints: expected"},
       {R"({"from": 2})", "expected an array of bands"},
+      // The rules every duel keeps, named with the band that breaks them.
+      {R"([{"from": 2, "to": 3, "botMaxHitPoints": 31}])",
+       "[0] (levels 2-3).botMaxHitPoints: 31 breaks a rule of every duel: both bottles start with "
+       "30 hit points"},
+      {R"([{"from": 2, "to": 3}, {"from": 4, "to": 9, "playerMaxHitPoints": 29}])",
+       "[1] (levels 4-9).playerMaxHitPoints: 29 breaks a rule of every duel: both bottles start"},
+      {R"([{"from": 2, "to": 3, "botMaxHitPoints": 0}])", "botMaxHitPoints: 0 breaks a rule"},
+      {R"([{"from": 2, "to": 3, "botBurstRange": [2, 5]}])",
+       "[0] (levels 2-3).botBurstRange: [2, 5] breaks a rule of every duel: the bot fires bursts "
+       "of two to four shots (both ends from 2 to 4)"},
+      {R"([{"from": 7, "to": 7, "botBurstRange": [1, 3]}])",
+       "[0] (level 7).botBurstRange: [1, 3] breaks a rule"},
+      {R"([{"from": 2, "to": 3, "botBurstInterval": [1.5, 3]}])",
+       "[0] (levels 2-3).botBurstInterval: [1.5, 3] breaks a rule of every duel: the bot pauses a "
+       "few seconds between bursts (both ends from 2 to 6 s)"},
+      {R"([{"from": 2, "to": 3, "botBurstInterval": [3, 6.5]}])",
+       "botBurstInterval: [3, 6.5] breaks a rule"},
+      {R"([{"from": 2, "to": 3, "botSubShootInterval": [0, 0.4]}])",
+       "[0] (levels 2-3).botSubShootInterval: [0, 0.4] breaks a rule of every duel: the shots of a "
+       "burst come at short intervals (both ends from 0.05 to 1 s)"},
+      {R"([{"from": 2, "to": 3, "botSubShootInterval": [0.5, 1.2]}])",
+       "botSubShootInterval: [0.5, 1.2] breaks a rule"},
   };
   const std::string file = std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json";
   Mirthwell::RegisterGameTypes();
@@ -195,6 +226,24 @@ TEST(LevelDifficulty, TablesThatCannotBePlayedAreRefusedAtLoadNamingTheBand) {
       EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
     }
   }
+}
+
+// The rules' edges are part of what a band may give the bot.
+TEST(LevelDifficulty, BandsAtTheEdgesOfTheRulesLoad) {
+  Mirthwell::RegisterGameTypes();
+  nlohmann::json scene = progression_test::DuelScene();
+  for (nlohmann::json& o : scene["objects"]) {
+    if (o["name"] == "GameManager")
+      o["components"][0]["bands"] = nlohmann::json::parse(
+          R"([{"from": 2, "to": 2, "botBurstRange": [2, 4], "botBurstInterval": [2, 6],)"
+          R"(  "botSubShootInterval": [0.05, 1], "botShootForce": 60, "botMaxDamageSpeed": 0.5,)"
+          R"(  "botMaxHitPoints": 30, "playerMaxHitPoints": 30},)"
+          R"( {"from": 3, "to": 3, "botBurstRange": [4, 4], "botBurstInterval": [6, 6],)"
+          R"(  "botSubShootInterval": [1, 1]},)"
+          R"( {"from": 4, "to": 4, "botBurstRange": [2, 2], "botBurstInterval": [2, 2],)"
+          R"(  "botSubShootInterval": [0.05, 0.05]}])");
+  }
+  EXPECT_NO_THROW(engine::LoadSceneFromText(scene.dump(), "levels.json"));
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ Audio::ClipId Audio::Clip(std::string_view name) {
       return static_cast<ClipId>(i);
   }
   clips_.push_back({std::string(name), 0});
+  if (loadSound_)
+    clips_.back().buffer = loadSound_(clips_.back().name);
   return static_cast<ClipId>(clips_.size() - 1);
 }
 

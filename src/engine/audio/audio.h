@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -42,9 +43,11 @@ class Audio {
   // previous one.
   static Audio* SetCurrent(Audio* audio);
 
-  // Opens the default output device and loads every .wav in `soundDir` once, each named by its
-  // file name without the extension. False when no device opens: one warning line, and the game
-  // plays on silently.
+  // Opens the default output device and loads the sound of each clip, "<name>.wav" in
+  // `soundDir`, once: those named so far now, any named later when it is named. Nothing else in
+  // the folder is read. A sound that cannot be loaded (missing, not a regular file, too large,
+  // not a WAV) is one warning line and a silent clip. False when no device opens: one warning
+  // line, and the game plays on silently.
   bool Open(const std::string& soundDir);
   bool deviceOpen() const { return output_ != nullptr; }
 
@@ -78,6 +81,8 @@ class Audio {
   };
   std::deque<ClipEntry> clips_;  // a deque, so names stay put for PlayedSound
   std::unique_ptr<AudioOutput> output_;
+  // Set by Open, which only the window part links: a clip's sound from the sound folder.
+  std::function<unsigned(const std::string& name)> loadSound_;
   bool enabled_ = true;
   float masterGain_ = 1;
   std::mt19937 random_{1};

@@ -1,9 +1,9 @@
 #include "engine/audio/audio.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_output.h"
 #include "engine/audio/wav_file.h"
@@ -24,28 +24,32 @@ bool Audio::Open(const std::string& soundDir) {
   }
   output_->SetMasterGain(masterGain_);
 
-  namespace fs = std::filesystem;
   std::error_code ec;
-  std::vector<fs::path> files;
-  for (fs::directory_iterator it(soundDir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().extension() == ".wav" && it->is_regular_file(ec))
-      files.push_back(it->path());
-  }
-  if (files.empty()) {
+  if (!std::filesystem::is_directory(soundDir, ec)) {
     Log::Warning("audio", "no sounds in " + soundDir + "; the game plays on without sound");
     return true;
   }
-  std::sort(files.begin(), files.end());
-  for (const fs::path& file : files) {
-    try {
-      const unsigned buffer = output_->AddBuffer(LoadWav(file.string()));
-      if (buffer == 0)
-        Log::Warning("audio", "the device refuses " + file.string());
-      clips_[static_cast<std::size_t>(Clip(file.stem().string()))].buffer = buffer;
-    } catch (const WavError& e) {
-      Log::Warning("audio", e.what());
+  loadSound_ = [this, soundDir](const std::string& name) -> unsigned {
+    // A clip's name is data: only a plain file name is looked for, never another folder.
+    if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos) {
+      const std::string quoted =
+          nlohmann::json(name).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+      Log::Warning("audio", "clip name " + quoted + " is not a sound file name; it stays silent");
+      return 0;
     }
-  }
+    const std::string file = soundDir + "/" + name + ".wav";
+    try {
+      const unsigned buffer = output_->AddBuffer(LoadWav(file));
+      if (buffer == 0)
+        Log::Warning("audio", "the device refuses " + file);
+      return buffer;
+    } catch (const WavError& e) {
+      Log::Warning("audio", std::string(e.what()) + "; the game plays on without it");
+      return 0;
+    }
+  };
+  for (ClipEntry& clip : clips_)
+    clip.buffer = loadSound_(clip.name);
   return true;
 }
 

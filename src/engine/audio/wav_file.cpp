@@ -4,13 +4,21 @@
 
 #include <cstring>
 
+#include "engine/platform/file_ops.h"
+
 namespace engine {
 
 PcmSound LoadWav(const std::string& path) {
+  // Read by the game's own reader, so that a pipe, a device or an oversized file is refused
+  // before SDL sees a byte of it.
+  std::string file;
+  if (const int err = FileOps::Posix().ReadFile(path, kMaxWavBytes, file); err != 0)
+    throw WavError(path + ": " + FileErrorText(path, err, kMaxWavBytes));
   SDL_AudioSpec wav;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length))
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1, &wav,
+                      &data, &length))
     throw WavError(path + ": " + SDL_GetError());
   struct Free {
     Uint8*& data;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -19,8 +20,12 @@ class WavError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The game's effects are a few hundred KiB at most; a bigger file is not one of them.
+inline constexpr std::size_t kMaxWavBytes = std::size_t{16} << 20;
+
 // Reads a WAV file of any format SDL decodes, converted to 16-bit samples at its own rate and
-// channel count (one or two). Throws WavError naming the file and what is wrong with it.
+// channel count (one or two). Throws WavError naming the file and what is wrong with it (also
+// when it is not a regular file or larger than kMaxWavBytes).
 PcmSound LoadWav(const std::string& path);
 
 }  // namespace engine

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
+#include "engine/platform/file_ops.h"
 #include "engine/render/gl/stb_truetype_private.h"
 
 namespace engine {
@@ -31,12 +30,15 @@ const FontAtlas::Glyph& FontAtlas::Face::Get(uint32_t codePoint) const {
 }
 
 FontAtlas::FontAtlas(const std::string& fontFile) {
-  std::ifstream in(fontFile, std::ios::binary);
-  ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (const int err = FileOps::Posix().ReadFile(fontFile, kMaxFileBytes, bytes); err != 0)
+    throw std::runtime_error("cannot read the font " + fontFile + ": " +
+                             FileErrorText(fontFile, err, kMaxFileBytes));
+  ttf_.assign(bytes.begin(), bytes.end());
   stbtt_fontinfo info;
   if (ttf_.empty() ||
       !stbtt_InitFont(&info, ttf_.data(), stbtt_GetFontOffsetForIndex(ttf_.data(), 0)))
-    throw std::runtime_error("cannot read the font " + fontFile);
+    throw std::runtime_error("cannot read the font " + fontFile + ": not a TrueType font");
 }
 
 FontAtlas::~FontAtlas() {

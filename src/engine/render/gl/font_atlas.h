@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <map>
@@ -31,7 +32,10 @@ class FontAtlas {
     const Glyph& Get(uint32_t codePoint) const;
   };
 
-  // Throws std::runtime_error when the font file cannot be read.
+  // Font files run to a few MiB (a CJK face to about 20); a bigger one is not a font.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+  // Throws std::runtime_error naming the file when it cannot be read, is not a regular file, is
+  // larger than kMaxFileBytes or is not a TrueType font.
   explicit FontAtlas(const std::string& fontFile);
   ~FontAtlas();
   FontAtlas(const FontAtlas&) = delete;

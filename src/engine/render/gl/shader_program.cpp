@@ -2,21 +2,19 @@
 
 #include <epoxy/gl.h>
 
-#include <fstream>
-#include <sstream>
-
 #include <glm/gtc/type_ptr.hpp>
+
+#include "engine/platform/file_ops.h"
 
 namespace engine {
 namespace {
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw ShaderError("cannot read shader " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text;
+  if (const int err = FileOps::Posix().ReadFile(path, ShaderProgram::kMaxFileBytes, text); err != 0)
+    throw ShaderError("cannot read shader " + path + ": " +
+                      FileErrorText(path, err, ShaderProgram::kMaxFileBytes));
+  return text;
 }
 
 }  // namespace

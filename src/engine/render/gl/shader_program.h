@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,7 +22,10 @@ class ShaderError : public std::runtime_error {
 class ShaderProgram {
  public:
   enum class Dialect { Glsl330, GlslEs300 };
-  // The text handed to the compiler for a shader file; throws ShaderError when it is unreadable.
+  // The game's shaders are a few KiB; a bigger file is not one of them.
+  static constexpr std::size_t kMaxFileBytes = 1 << 20;
+  // The text handed to the compiler for a shader file; throws ShaderError when it is unreadable,
+  // not a regular file or larger than kMaxFileBytes.
   static std::string Source(const std::string& path, Dialect dialect);
 
   ShaderProgram(const std::string& dir, const std::string& vertexFile,

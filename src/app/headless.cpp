@@ -78,7 +78,7 @@ int RunHeadless(const Options& given) {
     status = 1;
   }
   const std::string summary =
-      loop.Summary(levelBefore, services->settings.GetInt("level", 1)).dump() + "\n";
+      loop.Summary(levelBefore, services->settings.StoredInt("level", 1)).dump() + "\n";
   if (std::fwrite(summary.data(), 1, summary.size(), stdout) != summary.size() ||
       std::fflush(stdout) != 0) {
     std::fprintf(stderr, "spinduel: cannot write the summary to standard output\n");

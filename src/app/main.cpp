@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 int main(int argc, char** argv) {
   // First, so that a signal that comes while the game starts is not lost.
   app::QuitSignals::Install();
+  // A write past the file-size limit (ulimit -f) then fails with EFBIG, and is handled like any
+  // failed write, instead of ending the game on the spot.
+  std::signal(SIGXFSZ, SIG_IGN);
   app::Options options;
   try {
     options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -363,6 +363,7 @@ int RunWindow(const Options& given) {
   if (!runner || !LoadTouches(o, config) || !OpenTrace(o, config) ||
       (!record.empty() && !OpenRecord(record, o, o.seed, stored, config))) {
     status = 2;
+    services->settings.Flush();
   } else {
     // A screenshot is of a given frame, so it runs on the virtual clock, unpaced, like headless.
     const bool screenshot = !o.screenshot.empty();
@@ -398,13 +399,13 @@ int RunWindow(const Options& given) {
       std::fprintf(stderr, "spinduel: cannot write %s\n", o.trace.c_str());
       status = status ? status : 1;
     }
-    engine::Json summary = loop.Summary(levelBefore, services->settings.GetInt("level", 1));
+    // Saved before the summary, so that its level is the one stored.
+    if (!services->settings.Flush())
+      status = status ? status : 1;
+    engine::Json summary = loop.Summary(levelBefore, services->settings.StoredInt("level", 1));
     summary["seed"] = o.seed;
     std::cout << summary.dump() << std::endl;
   }
-
-  if (!services->settings.Flush())
-    status = status ? status : 1;
   runner.reset();
   haptics.SetBackend({});
   return status;

@@ -132,6 +132,42 @@ std::vector<Fault> AllFaults() {
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, SettingsFlushFault, testing::ValuesIn(AllFaults()), FaultName);
 
+// After a save that failed (a full disk, a file-size limit) the store tells what the file still
+// holds, apart from what the run changed: the summary's level is the stored one. A store in
+// memory only holds what it was given.
+TEST(SettingsFlushFault, StoredValuesAreTheFilesAfterAFailedSave) {
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "written on the worker" : "written on the caller's thread");
+    TempDir dir;
+    FaultyFileOps ops;
+    SettingsStore store(dir / "settings.json", ops);
+    const auto flush = [&] {
+      if (!background)
+        return store.Flush();
+      store.FlushInBackground();
+      return store.WaitForFlush();
+    };
+    store.SetInt("level", 3);
+    ASSERT_TRUE(flush());
+    store.SetInt("level", 4);
+    ops.Arm(FileOps::Step::Write, FaultyFileOps::Action::Fail, EFBIG);
+    {
+      LogCapture log;
+      EXPECT_FALSE(flush());
+    }
+    EXPECT_EQ(store.GetInt("level"), 4);
+    EXPECT_EQ(store.StoredInt("level"), 3);
+    EXPECT_EQ(store.StoredInt("coins", -1), -1);
+    ops.Disarm();
+    ASSERT_TRUE(flush());
+    EXPECT_EQ(store.StoredInt("level"), 4);
+  }
+  SettingsStore memory;
+  memory.SetInt("level", 4);
+  EXPECT_TRUE(memory.Flush());
+  EXPECT_EQ(memory.StoredInt("level"), 4);
+}
+
 // On first launch there is no old file: a kill must not leave an empty or torn one that the
 // next start would have to set aside.
 TEST(SettingsFlushFault, KilledFirstFlushLeavesNoFileOrTheNewOne) {

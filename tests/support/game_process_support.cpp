@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +18,8 @@ extern char** environ;
 namespace test_support {
 
 GameProcess::GameProcess(const std::vector<std::string>& args, const std::string& outPath,
-                         const std::string& errPath,
-                         const std::map<std::string, std::string>& env) {
+                         const std::string& errPath, const std::map<std::string, std::string>& env,
+                         long long fileSizeLimit) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -53,8 +54,13 @@ GameProcess::GameProcess(const std::vector<std::string>& args, const std::string
       _exit(127);
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ})
       sigaction(signal, &fallback, nullptr);
+    if (fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        _exit(127);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -15,12 +15,14 @@ using Clock = std::chrono::steady_clock;
 
 // The game program started in the background with `args` (after the program's path), its
 // standard output and error going to files; `env` adds to or replaces the test's environment.
-// SIGTERM, SIGINT and SIGHUP start with their default handling, whatever the test had, and the
-// process is killed if the test dies first.
+// SIGTERM, SIGINT, SIGHUP and SIGXFSZ start with their default handling, whatever the test had,
+// and the process is killed if the test dies first. A `fileSizeLimit` of 0 or more bytes is its
+// RLIMIT_FSIZE (ulimit -f), for its output files too.
 class GameProcess {
  public:
   GameProcess(const std::vector<std::string>& args, const std::string& outPath,
-              const std::string& errPath, const std::map<std::string, std::string>& env = {});
+              const std::string& errPath, const std::map<std::string, std::string>& env = {},
+              long long fileSizeLimit = -1);
   // Kills and reaps a process still running.
   ~GameProcess();
   GameProcess(const GameProcess&) = delete;

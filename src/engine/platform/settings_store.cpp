@@ -274,7 +274,8 @@ class SettingsStore::Writer {
   // without one they are written here.
   void Write(const Values& values) {
     if (!worker_.onThread()) {
-      result_ = store_.WriteFile(TextOf(values));
+      writing_ = values;
+      result_ = store_.WriteFile(TextOf(writing_));
       return;
     }
     {
@@ -289,6 +290,8 @@ class SettingsStore::Writer {
     worker_.wake().wait(lock, [this] { return result_.has_value(); });
     return *result_;
   }
+  // The values of the last write, once Wait() has returned, until the next Write().
+  const Values& written() const { return writing_; }
 
  private:
   SettingsStore& store_;
@@ -307,6 +310,7 @@ SettingsStore::SettingsStore(std::string path, FileOps& ops, bool lockForRun, bo
   if (lockForRun)
     Lock();
   Load();
+  stored_ = values_;
   writer_ = std::make_unique<Writer>(*this, values_, onWorker);
 }
 
@@ -326,6 +330,13 @@ SettingsStore* SettingsStore::SetCurrent(SettingsStore* store) {
 int SettingsStore::GetInt(std::string_view key, int fallback) const {
   const auto it = values_.find(key);
   return it != values_.end() ? it->second : fallback;
+}
+
+int SettingsStore::StoredInt(std::string_view key, int fallback) const {
+  if (path_.empty())
+    return GetInt(key, fallback);
+  const auto it = stored_.find(key);
+  return it != stored_.end() ? it->second : fallback;
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) {
@@ -493,6 +504,8 @@ bool SettingsStore::Flush() {
   const WriteResult result = WriteFile(Text());
   if (result.err == 0)
     dirty_ = false;
+  if (result.err == 0 || result.folderSyncOnly)
+    stored_ = values_;
   return Report(result);
 }
 
@@ -515,6 +528,8 @@ bool SettingsStore::WaitForFlush() {
   const WriteResult result = writer_->Wait();
   if (result.err != 0)
     dirty_ = true;
+  if (result.err == 0 || result.folderSyncOnly)
+    stored_ = writer_->written();
   return Report(result);
 }
 

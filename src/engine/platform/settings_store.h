@@ -72,6 +72,10 @@ class SettingsStore {
   static SettingsStore* SetCurrent(SettingsStore* store);
 
   int GetInt(std::string_view key, int fallback = 0) const;
+  // The value as the settings file holds it, as far as this store knows: what it read, then
+  // what each whole write put there; for a store in memory only, the value in memory. After a
+  // failed flush this is what the next start reads, not what this run changed.
+  int StoredInt(std::string_view key, int fallback = 0) const;
   void SetInt(std::string_view key, int value);
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
@@ -123,6 +127,7 @@ class SettingsStore {
   std::string path_;
   FileOps* ops_ = nullptr;
   Values values_;
+  Values stored_;  // what the file holds, for StoredInt
   std::string corruptCopy_;
   bool dirty_ = false;
   // A broken file that could not be moved aside is never written over.

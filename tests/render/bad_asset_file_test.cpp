@@ -85,7 +85,8 @@ struct WindowRun {
 
 // A short window run of the game (`--frames 20`) on a display, with `env` added; its sound device
 // writes the mix to a file in `dir`.
-WindowRun Window(const fs::path& dir, const std::map<std::string, std::string>& env) {
+WindowRun Window(const fs::path& dir, const std::map<std::string, std::string>& env,
+                 const std::vector<std::string>& more = {}) {
   static const test_support::Display display;
   if (display.name().empty())
     throw std::runtime_error("no display for a window run");
@@ -96,10 +97,12 @@ WindowRun Window(const fs::path& dir, const std::map<std::string, std::string>& 
   all.insert(env.begin(), env.end());
   all["ALSOFT_CONF"] = (dir / "alsoft.conf").string();
   all["ALSOFT_DRIVERS"] = "wave";
-  test_support::GameProcess game(
-      {SPINDUEL_BIN, "--frames", "20", "--no-record", "--settings",
-       (dir / "settings.json").string(), "--analytics", (dir / "analytics.jsonl").string()},
-      (dir / "out").string(), (dir / "err").string(), all);
+  std::vector<std::string> args = {SPINDUEL_BIN,  "--frames",
+                                   "20",          "--no-record",
+                                   "--settings",  (dir / "settings.json").string(),
+                                   "--analytics", (dir / "analytics.jsonl").string()};
+  args.insert(args.end(), more.begin(), more.end());
+  test_support::GameProcess game(args, (dir / "out").string(), (dir / "err").string(), all);
   WindowRun run;
   // A start that waits on a pipe never ends: that is the fault, not a slow machine.
   if (game.EndsWithin(120s)) {
@@ -146,7 +149,10 @@ TEST(BadAssetFile, ASoundIsLeftOutAndPlayGoesOn) {
   ::mkfifo((sounds / "not_ours.wav").c_str(), 0644);
   fs::resize_file(sounds / "head_hit.wav", 0);  // one of ours that is not a WAV
 
-  const WindowRun run = Window(dir.path(), {{"SPINDUEL_SOUNDS", sounds.string()}});
+  // A clip name is looked up in the sound folder only, never a path out of it.
+  ::mkfifo((dir / "outside.wav").c_str(), 0644);
+  const WindowRun run = Window(dir.path(), {{"SPINDUEL_SOUNDS", sounds.string()}},
+                               {"--set", R"(Sound:SoundBank.knock={"clip": "../outside"})"});
   EXPECT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = Lines(run.err);
   for (std::size_t i = 0; i < std::size(kBadFiles); ++i) {
@@ -166,6 +172,8 @@ TEST(BadAssetFile, ASoundIsLeftOutAndPlayGoesOn) {
   }
   EXPECT_NE(run.err.find((sounds / "head_hit.wav").string()), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("not_ours"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(R"(clip name "../outside" is not a sound file name)"), std::string::npos)
+      << run.err;
 }
 
 TEST(BadAssetFile, AFontIsRefusedNamingIt) {

@@ -162,7 +162,7 @@ TEST(PathOptions, RecoveredLevelSurvivesAnEarlyExit) {
 TEST(PathOptions, SecondGameOnTheSameSettingsIsRefused) {
   TempDir dir;
   const std::string settings = dir / "settings.json";
-  WriteText(settings, "{\"level\": 5}\n");
+  WriteText(settings, "{\"coins\": 7, \"level\": 1}\n");
   const std::vector<std::string> args = {SPINDUEL_BIN,  "--headless",           "--frames",
                                          "3",           "--settings",           settings,
                                          "--analytics", dir / "analytics.jsonl"};
@@ -176,7 +176,7 @@ TEST(PathOptions, SecondGameOnTheSameSettingsIsRefused) {
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "spinduel: settings file " + settings +
                                " is in use by another running Spin Duel; close that one first\n");
-    EXPECT_EQ(ReadText(settings), "{\"level\": 5}\n");
+    EXPECT_EQ(ReadText(settings), "{\"coins\": 7, \"level\": 1}\n");
   }
   const auto alone = RunProgram(args);
   EXPECT_EQ(alone.status, 0) << alone.err;
@@ -215,6 +215,27 @@ TEST(PathOptions, NoHomeIsNoMatterHeadless) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(SummaryLevel(run), 1);
+}
+
+// A settings folder where nothing can be written (no lock, no save: here a path one step from the
+// system's limit, which stops root too) is read and played on; one warning says nothing will be
+// saved, a won duel saves nothing, and the run ends with status 1.
+TEST(PathOptions, ReadOnlySettingsFolderPlaysAndSavesNothing) {
+  TempDir dir;
+  // The settings file can be named, its lock and temporary files cannot.
+  const std::string folder = test_support::MakeLongDir(dir.path(), 4093 - 14);
+  const std::string settings = folder + "/settings.json";
+  ASSERT_EQ(settings.size(), 4093u);
+  WriteText(settings, "{\"coins\": 7, \"level\": 1}\n");
+  const auto run = RunProgram({SPINDUEL_BIN, "--headless", "--autoplay", "--until-finished",
+                               "--set", "Bot/Bottle:BotController.maxHitPoints=1", "--settings",
+                               settings, "--analytics", dir / "analytics.jsonl"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(OneLine(run.err)) << run.err;
+  EXPECT_NE(run.err.find("nothing will be saved"), std::string::npos) << run.err;
+  EXPECT_EQ(SummaryLevel(run), 1) << run.out;
+  EXPECT_EQ(nlohmann::json::parse(run.out, nullptr, false).value("result", ""), "won") << run.out;
+  EXPECT_EQ(ReadText(settings), "{\"coins\": 7, \"level\": 1}\n");
 }
 
 }  // namespace

@@ -32,6 +32,19 @@ std::vector<std::string> TempDir::List() const {
   return names;
 }
 
+std::string MakeLongDir(const std::string& base, std::size_t length) {
+  std::string path = base;
+  while (path.size() < length) {
+    // Names of at most 200 bytes, the last one just long enough.
+    const std::size_t left = length - path.size() - 1;
+    const std::size_t name =
+        left > 200 && left - 200 < 2 ? left - 2 : std::min<std::size_t>(left, 200);
+    path += "/" + std::string(std::max<std::size_t>(name, 1), 'd');
+  }
+  std::filesystem::create_directories(path);
+  return path;
+}
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

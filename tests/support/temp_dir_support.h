@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Makes a folder inside `base` whose path is exactly `length` bytes long, and returns it. Paths
+// near the system's limit make writes fail for root too (permission bits do not stop root): a
+// file in a folder of 4,070 bytes cannot be named in one path.
+std::string MakeLongDir(const std::string& base, std::size_t length);
 
 // A whole file's bytes; empty when it cannot be read.
 std::string ReadText(const std::string& path);

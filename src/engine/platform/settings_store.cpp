@@ -367,6 +367,10 @@ void SettingsStore::DeleteAll() {
 }
 
 void SettingsStore::Load() {
+  if (readOnly_) {
+    values_ = ReadStored(path_, *ops_);
+    return;
+  }
   SettingsRead read = ReadSettings(*ops_, path_);
   if (read.err == ENOENT)
     return;
@@ -495,6 +499,8 @@ bool SettingsStore::Flush() {
     dirty_ = false;
     return true;
   }
+  if (readOnly_)
+    return false;  // said once, at the start
   if (blocked_) {
     Log::Error("settings", "not saving " + path_ + ": the unreadable file there is left untouched");
     return false;
@@ -511,7 +517,7 @@ bool SettingsStore::Flush() {
 
 void SettingsStore::FlushInBackground() {
   WaitForFlush();
-  if (ops_ == nullptr || path_.empty() || blocked_ || !dirty_) {
+  if (ops_ == nullptr || path_.empty() || readOnly_ || blocked_ || !dirty_) {
     Flush();  // nothing to write, or a refusal to log
     return;
   }
@@ -567,19 +573,23 @@ bool SettingsStore::Report(const WriteResult& result) const {
 
 void SettingsStore::Lock() {
   const std::string lockPath = path_ + ".lock";
-  if (int err = ops_->MakeDirs(ParentDir(path_)); err != 0) {
-    Log::Warning("settings",
-                 "cannot create the folder of " + path_ + " (" + std::strerror(err) + ")");
-    return;
-  }
+  // Where the lock cannot be made nothing can be saved either (a read-only folder, a full
+  // disk): the game plays on what it reads, writing nothing, and says so once.
+  const auto readOnly = [&](int err) {
+    readOnly_ = true;
+    Log::Warning("settings", "cannot lock " + lockPath + " (" + std::strerror(err) +
+                                 "): the game plays, but nothing will be saved this run");
+  };
+  if (int err = ops_->MakeDirs(ParentDir(path_)); err != 0)
+    return readOnly(err);
   const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return readOnly(errno);
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const std::string what = fd < 0 ? std::strerror(errno) : "not a regular file";
-    if (fd >= 0)
-      ::close(fd);
-    throw SettingsError("settings lock " + lockPath + " cannot be used (" + what +
-                        "); it is left untouched");
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw SettingsError("settings lock " + lockPath +
+                        " cannot be used (not a regular file); it is left untouched");
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;

@@ -41,7 +41,9 @@ class SettingsStore {
   // With `lockForRun`, first takes an advisory lock ("<file>.lock" beside the file) held for as
   // long as the store lives, so that a second running game cannot make the stored level go
   // backwards, and removes the temporary files of saves cut short by a kill. Throws
-  // SettingsError, naming the file, when another process holds the lock.
+  // SettingsError, naming the file, when another process holds the lock. Where the lock cannot
+  // be made (a read-only folder), the store is read-only: it reads the file as ReadStored()
+  // does, warns once, and every Flush() is false, writing nothing.
   //
   // Without `onWorker` the background writes are made on the caller's thread when they are
   // started: a run with no frame to keep smooth (headless) starts no thread and waits for none.
@@ -132,6 +134,8 @@ class SettingsStore {
   bool dirty_ = false;
   // A broken file that could not be moved aside is never written over.
   bool blocked_ = false;
+  // No lock could be made: nothing is written.
+  bool readOnly_ = false;
   unsigned flushCount_ = 0;
   int lockFd_ = -1;
   // The thread of FlushInBackground(), started with a store that has a file, so that a won

@@ -70,7 +70,8 @@ nlohmann::json ReplayHeader::ToJson() const {
                          {"scene", sceneHash},
                          {"screen", {screenWidth, screenHeight}},
                          {"settings", nlohmann::json::object()},
-                         {"set", overrides}};
+                         {"set", overrides},
+                         {"started", startedMs}};
   for (const auto& [key, value] : settings)
     json["settings"][key] = value;
   return json;
@@ -113,6 +114,11 @@ ReplayHeader ReplayHeader::FromJson(const nlohmann::json& json, const std::strin
     if (!o.is_string() || o.get_ref<const std::string&>().size() > kMaxTextBytes)
       Bad(where, "\"set\" holds something that is not a short text");
     h.overrides.push_back(o.get<std::string>());
+  }
+  if (const auto started = json.find("started"); started != json.end()) {
+    if (!started->is_number_integer() || started->get<int64_t>() < 0)
+      Bad(where, "\"started\" is not a time in milliseconds of 0 or more");
+    h.startedMs = started->get<int64_t>();
   }
   return h;
 }

@@ -30,6 +30,9 @@ struct ReplayHeader {
   int screenHeight = 0;
   std::map<std::string, int32_t, std::less<>> settings;  // the stored settings at the start
   std::vector<std::string> overrides;                    // --set texts, in order
+  // When the run started, in milliseconds since 1970 UTC; 0 in files made before it was kept.
+  // Window play's own replays are pruned oldest first by it.
+  int64_t startedMs = 0;
 
   nlohmann::json ToJson() const;
   // Throws ReplayError with `where` ("FILE:1") in front of what is wrong.

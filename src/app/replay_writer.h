@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "app/replay_header.h"
@@ -14,8 +15,16 @@ namespace app {
 // the file at least once a second and at the end, so a crash leaves the replay up to then.
 class ReplayWriter {
  public:
+  // A file made for a replay, open for writing.
+  struct File {
+    std::string path;
+    int fd = -1;
+  };
   // Creates `path`, which must not exist yet; throws std::runtime_error when it cannot.
-  ReplayWriter(const std::string& path, const ReplayHeader& header);
+  static File Create(const std::string& path);
+
+  // Writes to `file`, which it closes when done.
+  ReplayWriter(File file, const ReplayHeader& header);
   ~ReplayWriter();
   ReplayWriter(const ReplayWriter&) = delete;
   ReplayWriter& operator=(const ReplayWriter&) = delete;
@@ -42,8 +51,10 @@ class ReplayWriter {
 // The folder of the replays that window mode keeps ($XDG_STATE_HOME/spinduel/replays, beside
 // the analytics log); "" when there is no home to keep them in.
 std::string ReplayFolder();
-// Makes `folder` if needed, removes the oldest of the replays it made there so that with the new
-// one `keep` remain, and returns the path for a new one; "" (with a warning) when it cannot.
-std::string NewReplayPath(const std::string& folder, int keep);
+// Makes `folder` if needed, removes the oldest of the game's own replays there so that with the
+// new one `keep` remain, and creates the new one, named after `now` (with a counter when that
+// name is taken). Throws std::runtime_error when it cannot; a `folder` that is a symbolic link
+// is refused, nothing in it removed.
+ReplayWriter::File NewReplay(const std::string& folder, int keep, std::time_t now);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/run_loop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -97,19 +98,29 @@ bool OpenReplay(Options& o, RunConfig& config) {
   return true;
 }
 
+std::unique_ptr<ReplayWriter> StartRecord(
+    const std::function<ReplayWriter::File()>& create, const Options& o, uint64_t seed,
+    const std::map<std::string, int32_t, std::less<>>& stored) {
+  ReplayHeader h;
+  h.version = GameVersion();
+  h.seed = seed;
+  h.sceneHash = SceneFileHash(ScenePath(o));
+  h.screenWidth = engine::Screen::width();
+  h.screenHeight = engine::Screen::height();
+  h.settings = stored;
+  for (const engine::FieldOverride& override : o.overrides)
+    h.overrides.push_back(OverrideText(override));
+  h.startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+  // The file last, so that a header that cannot be made leaves none.
+  return std::make_unique<ReplayWriter>(create(), h);
+}
+
 bool OpenRecord(const std::string& path, const Options& o, uint64_t seed,
                 const std::map<std::string, int32_t, std::less<>>& stored, RunConfig& config) {
   try {
-    ReplayHeader h;
-    h.version = GameVersion();
-    h.seed = seed;
-    h.sceneHash = SceneFileHash(ScenePath(o));
-    h.screenWidth = engine::Screen::width();
-    h.screenHeight = engine::Screen::height();
-    h.settings = stored;
-    for (const engine::FieldOverride& override : o.overrides)
-      h.overrides.push_back(OverrideText(override));
-    config.record = std::make_unique<ReplayWriter>(path, h);
+    config.record = StartRecord([&] { return ReplayWriter::Create(path); }, o, seed, stored);
   } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "spinduel: %s\n", e.what());
     return false;

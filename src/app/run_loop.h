@@ -34,8 +34,13 @@ bool OpenTrace(const Options& options, RunConfig& config);
 // the seed, screen and overrides of `options` to the replay's; false, with the reason on stderr,
 // when it cannot be played (the caller exits with status 2).
 bool OpenReplay(Options& options, RunConfig& config);
-// Starts writing a replay at `path` of a run that starts now with these options, this seed and
-// the settings stored before the scene loaded; false with the reason on stderr.
+// A replay of a run that starts now with these options, this seed and the settings stored
+// before the scene loaded, written to the file `create` makes; throws std::runtime_error when
+// that file or the scene file cannot be used.
+std::unique_ptr<ReplayWriter> StartRecord(
+    const std::function<ReplayWriter::File()>& create, const Options& options, uint64_t seed,
+    const std::map<std::string, int32_t, std::less<>>& stored);
+// Starts writing that replay at `path` into `config`; false with the reason on stderr.
 bool OpenRecord(const std::string& path, const Options& options, uint64_t seed,
                 const std::map<std::string, int32_t, std::less<>>& stored, RunConfig& config);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -291,13 +292,25 @@ class EventPump {
   bool focusLost_ = false;
 };
 
-// Where window play records by default: a person playing, not a scripted or timed run.
-std::string DefaultRecordPath(const Options& o) {
-  if (o.noRecord || !o.replay.empty() || !o.screenshot.empty() || o.frames || o.seconds ||
-      o.untilFinished || !o.input.empty() || o.autoplay)
-    return "";
+// Window play records by default: a person playing, not a scripted or timed run.
+bool RecordsByDefault(const Options& o) {
+  return !o.noRecord && o.record.empty() && o.replay.empty() && o.screenshot.empty() && !o.frames &&
+         !o.seconds && !o.untilFinished && o.input.empty() && !o.autoplay;
+}
+
+// The replay window play keeps of its own, into `config`. It is a convenience: when it cannot be
+// made, that is one warning and the game plays unrecorded.
+void OpenOwnRecord(const Options& o, const std::map<std::string, int32_t, std::less<>>& stored,
+                   RunConfig& config) {
   const std::string folder = ReplayFolder();
-  return folder.empty() ? "" : NewReplayPath(folder, kReplaysKept);
+  if (folder.empty())
+    return;
+  try {
+    config.record = StartRecord([&] { return NewReplay(folder, kReplaysKept, std::time(nullptr)); },
+                                o, o.seed, stored);
+  } catch (const std::runtime_error& e) {
+    engine::Log::Warning("replay", std::string(e.what()) + "; this run is not recorded");
+  }
 }
 
 }  // namespace
@@ -359,12 +372,13 @@ int RunWindow(const Options& given) {
   haptics.SetBackend([&pump](engine::HapticPreset p) { pump.Rumble(p); });
 
   int status = 0;
-  const std::string record = o.record.empty() ? DefaultRecordPath(o) : o.record;
   if (!runner || !LoadTouches(o, config) || !OpenTrace(o, config) ||
-      (!record.empty() && !OpenRecord(record, o, o.seed, stored, config))) {
+      (!o.record.empty() && !OpenRecord(o.record, o, o.seed, stored, config))) {
     status = 2;
     services->settings.Flush();
   } else {
+    if (RecordsByDefault(o))
+      OpenOwnRecord(o, stored, config);
     // A screenshot is of a given frame, so it runs on the virtual clock, unpaced, like headless.
     const bool screenshot = !o.screenshot.empty();
     const bool openEnded = !o.untilFinished && !o.seconds;
@@ -392,7 +406,7 @@ int RunWindow(const Options& given) {
     RunLoop loop(*runner, std::move(config));
     loop.Run();
     if (loop.record() && !loop.record()->Finish()) {
-      std::fprintf(stderr, "spinduel: cannot write %s\n", record.c_str());
+      std::fprintf(stderr, "spinduel: cannot write %s\n", loop.record()->path().c_str());
       status = status ? status : 1;
     }
     if (loop.trace() && !loop.trace()->Finish()) {

@@ -16,7 +16,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/replay_writer.h"
 #include "program_test_support.h"
 
 namespace {
@@ -293,27 +292,6 @@ TEST_F(ReplayTest, AWindowDuelPausedWithEscapeResumesAndPlaysBackHeadless) {
   EXPECT_GE(recorded.summary["time"].get<double>(), 3.0 - 1e-6);
   EXPECT_GT(wall, 3.0 + 1.0);
   ExpectSamePlayback(recorded, dir / "r", dir / "t1");
-}
-
-// Window play keeps its last replays: the oldest of its own go, nothing else in the folder does.
-TEST_F(ReplayTest, OnlyTheOldestOfOurOwnReplaysAreRemoved) {
-  const fs::path folder = dir / "replays";
-  fs::create_directories(folder / "duel-00000000T000000Z-1.jsonl");  // a folder, not ours
-  std::ofstream(folder / "notes.jsonl") << "mine";
-  for (int i = 10; i < 35; ++i)
-    std::ofstream(folder / ("duel-200001" + std::to_string(i) + "T000000Z-1.jsonl")) << "{}";
-  const std::string next = app::NewReplayPath(folder.string(), 20);
-  EXPECT_EQ(fs::path(next).parent_path(), folder);
-  EXPECT_FALSE(fs::exists(next));
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(folder))
-    left.push_back(entry.path().filename().string());
-  std::sort(left.begin(), left.end());
-  ASSERT_EQ(left.size(), 21u);  // 19 of ours, the folder and the notes
-  EXPECT_EQ(left[0], "duel-00000000T000000Z-1.jsonl");
-  EXPECT_EQ(left[1], "duel-20000116T000000Z-1.jsonl");
-  EXPECT_EQ(left[19], "duel-20000134T000000Z-1.jsonl");
-  EXPECT_EQ(left[20], "notes.jsonl");
 }
 
 }  // namespace

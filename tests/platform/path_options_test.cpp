@@ -162,7 +162,7 @@ TEST(PathOptions, RecoveredLevelSurvivesAnEarlyExit) {
 TEST(PathOptions, SecondGameOnTheSameSettingsIsRefused) {
   TempDir dir;
   const std::string settings = dir / "settings.json";
-  WriteText(settings, "{\"coins\": 7, \"level\": 1}\n");
+  WriteText(settings, "{\"level\": 5}\n");
   const std::vector<std::string> args = {SPINDUEL_BIN,  "--headless",           "--frames",
                                          "3",           "--settings",           settings,
                                          "--analytics", dir / "analytics.jsonl"};
@@ -176,7 +176,7 @@ TEST(PathOptions, SecondGameOnTheSameSettingsIsRefused) {
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.err, "spinduel: settings file " + settings +
                                " is in use by another running Spin Duel; close that one first\n");
-    EXPECT_EQ(ReadText(settings), "{\"coins\": 7, \"level\": 1}\n");
+    EXPECT_EQ(ReadText(settings), "{\"level\": 5}\n");
   }
   const auto alone = RunProgram(args);
   EXPECT_EQ(alone.status, 0) << alone.err;

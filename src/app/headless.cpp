@@ -84,7 +84,7 @@ int RunHeadless(const Options& given) {
     std::fprintf(stderr, "spinduel: cannot write the summary to standard output\n");
     status = 1;
   }
-  return status;
+  return loop.replayFailed() ? 2 : status;
 }
 
 }  // namespace app

@@ -81,10 +81,12 @@ ReplayHeader ReplayHeader::FromJson(const nlohmann::json& json, const std::strin
   if (!json.is_object() || !json.contains("spinduel_replay"))
     Bad(where, "not a replay (no replay header)");
   const nlohmann::json& format = json["spinduel_replay"];
-  if (!format.is_number_integer() || format.get<int64_t>() != kFormat)
-    Bad(where,
-        "replay format " + format.dump() + ", this game plays format " + std::to_string(kFormat));
+  if (!format.is_number_integer() || format.get<int64_t>() < kOldestFormat ||
+      format.get<int64_t>() > kFormat)
+    Bad(where, "replay format " + format.dump().substr(0, 40) + ", this game plays formats " +
+                   std::to_string(kOldestFormat) + " to " + std::to_string(kFormat));
   ReplayHeader h;
+  h.format = format.get<int>();
   h.version = Text(json, "version", where);
   if (h.version != GameVersion())
     Bad(where, "made by version " + h.version + " of the game, this is version " + GameVersion());

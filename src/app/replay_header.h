@@ -20,8 +20,12 @@ class ReplayError : public std::runtime_error {
 // What a run starts from, the first line of its replay. With the same program, scene file and
 // these, the frames' steps and input events give the same run again.
 struct ReplayHeader {
-  // Bumped whenever a line's meaning changes; older files are refused, not guessed at.
-  static constexpr int kFormat = 1;
+  // Bumped whenever a line's meaning changes. Format 2 added the line that stands for a run of
+  // idle frames; format 1 files (the same lines without it) still play, older ones are refused.
+  static constexpr int kFormat = 2;
+  static constexpr int kOldestFormat = 1;
+
+  int format = kFormat;  // of the file read
 
   std::string version;    // the game's version
   uint64_t seed = 0;      // of the random generator

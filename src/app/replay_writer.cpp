@@ -154,27 +154,55 @@ ReplayWriter::~ReplayWriter() {
 }
 
 void ReplayWriter::Frame(long frame, float step) {
-  nlohmann::json line = {{"f", frame}, {"dt", step}};
   const auto& pointers = engine::Input::PointerEventsThisFrame();
-  if (!pointers.empty()) {
-    nlohmann::json& p = line["p"] = nlohmann::json::array();
-    for (const engine::PointerEvent& e : pointers)
-      p.push_back({KindName(e.kind), e.pointerId, e.position.x, e.position.y});
+  const auto& keys = engine::Input::KeysThisFrame();
+  const bool resized =
+      engine::Screen::width() != screenWidth_ || engine::Screen::height() != screenHeight_;
+  if (pointers.empty() && keys.empty() && !resized) {
+    if (idleCount_ > 0 && step == idleStep_) {
+      ++idleCount_;
+    } else {
+      EndIdleRun();
+      idleFirst_ = frame;
+      idleStep_ = step;
+      idleCount_ = 1;
+    }
+  } else {
+    EndIdleRun();
+    nlohmann::json line = {{"f", frame}, {"dt", step}};
+    if (!pointers.empty()) {
+      nlohmann::json& p = line["p"] = nlohmann::json::array();
+      for (const engine::PointerEvent& e : pointers)
+        p.push_back({KindName(e.kind), e.pointerId, e.position.x, e.position.y});
+    }
+    if (!keys.empty())
+      line["k"] = keys;
+    if (resized) {
+      screenWidth_ = engine::Screen::width();
+      screenHeight_ = engine::Screen::height();
+      line["s"] = {screenWidth_, screenHeight_};
+    }
+    pending_ += line.dump();
+    pending_ += '\n';
   }
-  if (!engine::Input::KeysThisFrame().empty())
-    line["k"] = engine::Input::KeysThisFrame();
-  if (engine::Screen::width() != screenWidth_ || engine::Screen::height() != screenHeight_) {
-    screenWidth_ = engine::Screen::width();
-    screenHeight_ = engine::Screen::height();
-    line["s"] = {screenWidth_, screenHeight_};
-  }
-  pending_ += line.dump();
-  pending_ += '\n';
   if (Clock::now() - lastFlush_ >= std::chrono::seconds(1))
     Flush();
 }
 
+void ReplayWriter::EndIdleRun() {
+  if (idleCount_ == 0)
+    return;
+  nlohmann::json line = {{"f", idleFirst_}, {"dt", idleStep_}};
+  if (idleCount_ > 1)
+    line["n"] = idleCount_;
+  pending_ += line.dump();
+  pending_ += '\n';
+  idleCount_ = 0;
+}
+
 void ReplayWriter::Flush() {
+  // A run still being counted goes out too, so that a crash loses at most the last second.
+  EndIdleRun();
   lastFlush_ = Clock::now();
   if (failed_ || pending_.empty())
     return;

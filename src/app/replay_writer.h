@@ -11,8 +11,11 @@ namespace app {
 // Writes a run as a replay while it is played: the header, then one JSON line per frame with its
 // time step and the input events delivered in it:
 //   {"f":12,"dt":0.0166,"p":[["down",0,270,480]],"k":["Space"],"s":[540,960]}
-// ("p" pointer events, "k" keys and "s" a new screen size only when there are any). Lines go to
-// the file at least once a second and at the end, so a crash leaves the replay up to then.
+// ("p" pointer events, "k" keys and "s" a new screen size only when there are any). A stretch of
+// frames with none of these and the same step is one line, "n" the frames it stands for:
+//   {"f":13,"dt":0.0166,"n":600}
+// so that an idle window costs a line a second, not one a frame. Lines go to the file at least
+// once a second and at the end, so a crash leaves the replay up to then.
 class ReplayWriter {
  public:
   // A file made for a replay, open for writing.
@@ -38,6 +41,8 @@ class ReplayWriter {
  private:
   using Clock = std::chrono::steady_clock;
   void Flush();
+  // Writes the idle run being counted as its line.
+  void EndIdleRun();
 
   std::string path_;
   int fd_ = -1;
@@ -46,6 +51,9 @@ class ReplayWriter {
   Clock::time_point lastFlush_;
   int screenWidth_ = 0;
   int screenHeight_ = 0;
+  long idleFirst_ = 0;  // the first frame of the idle run being counted
+  long idleCount_ = 0;  // 0: none
+  float idleStep_ = 0;
 };
 
 // The folder of the replays that window mode keeps ($XDG_STATE_HOME/spinduel/replays, beside

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -59,6 +60,9 @@ bool OpenTrace(const Options& o, RunConfig& config) {
 }
 
 namespace {
+
+// How far from a tick a real frame step may be and still count as one.
+constexpr float kOnTime = 0.25f;
 
 // The text --set took, so that a replay can apply the same overrides.
 std::string OverrideText(const engine::FieldOverride& o) {
@@ -135,7 +139,7 @@ RunLoop::RunLoop(engine::SceneRunner& runner, RunConfig config)
 }
 
 bool RunLoop::Done() const {
-  return (config_.replay && frames_ >= static_cast<long>(config_.replay->frames().size())) ||
+  return (config_.replay && frames_ >= config_.replay->frameCount()) ||
          (config_.frames && frames_ + pausedFrames_ >= *config_.frames) ||
          (config_.seconds && engine::Time::Now() >= *config_.seconds - 1e-9) ||
          (config_.untilFinished && DuelFinishShown(runner_.scene()));
@@ -148,8 +152,14 @@ long RunLoop::Run() {
     if (config_.beforeFrame && !config_.beforeFrame())
       break;
     const int fps = engine::Time::TargetFrameRate() > 0 ? engine::Time::TargetFrameRate() : 60;
-    const ReplayReader::Frame* played =
-        config_.replay ? &config_.replay->frames()[static_cast<std::size_t>(frames_)] : nullptr;
+    const ReplayReader::Frame* played = nullptr;
+    try {
+      played = config_.replay ? &config_.replay->Next() : nullptr;
+    } catch (const ReplayError& e) {
+      std::fprintf(stderr, "spinduel: %s\n", e.what());
+      replayFailed_ = true;
+      break;
+    }
     if (played && played->screen)
       engine::Screen::SetSize(played->screen->x, played->screen->y);
     // The engine caps a frame's step; a replay keeps the step as the game saw it.
@@ -192,7 +202,11 @@ float RunLoop::FrameStep(int fps) {
   const auto now = Clock::now();
   const float real = std::chrono::duration<float>(now - last_).count();
   last_ = now;
-  return frames_ + pausedFrames_ == 0 ? tick : real;
+  // A frame the pacer kept on time is one tick: its jitter is no part of the game, and equal
+  // steps let an idle stretch be recorded as one line.
+  if (frames_ + pausedFrames_ == 0 || std::fabs(real - tick) <= tick * kOnTime)
+    return tick;
+  return real;
 }
 
 void RunLoop::Pace(double seconds) {

@@ -96,6 +96,9 @@ class RunLoop {
   engine::Json Summary(int levelBefore, int levelAfter) const;
   TraceWriter* trace() const { return config_.trace.get(); }
   ReplayWriter* record() const { return config_.record.get(); }
+  // True when the replay being played could not be read on (the run stopped there, the reason
+  // on stderr; the caller exits with status 2).
+  bool replayFailed() const { return replayFailed_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -108,6 +111,7 @@ class RunLoop {
   std::unique_ptr<Autoplayer> autoplayer_;
   long frames_ = 0;
   long pausedFrames_ = 0;
+  bool replayFailed_ = false;
   Clock::time_point last_;
   Clock::time_point deadline_;
 };

@@ -405,6 +405,8 @@ int RunWindow(const Options& given) {
     };
     RunLoop loop(*runner, std::move(config));
     loop.Run();
+    if (loop.replayFailed())
+      status = 2;
     if (loop.record() && !loop.record()->Finish()) {
       std::fprintf(stderr, "spinduel: cannot write %s\n", loop.record()->path().c_str());
       status = status ? status : 1;

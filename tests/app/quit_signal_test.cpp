@@ -112,7 +112,7 @@ TEST_P(QuitSignalTest, EndsTheGameAsClosingTheWindowDoes) {
   EXPECT_GE(frames, trace.wonFrame());
   // Every frame run is in the replay and the trace, the last one too.
   const app::ReplayReader replay((dir / "replay.jsonl").string());
-  EXPECT_EQ(static_cast<long>(replay.frames().size()), frames);
+  EXPECT_EQ(replay.frameCount(), frames);
   trace.Poll();
   EXPECT_EQ(trace.frames(), frames);
 
@@ -193,8 +193,7 @@ TEST_F(QuitSignalTest, EndsAPausedWindowGame) {
       nlohmann::json::parse(test_support::ReadText((dir / "out").string()), nullptr, false);
   ASSERT_TRUE(summary.is_object()) << "no summary line";
   EXPECT_EQ(summary["frames"], trace.frames());
-  EXPECT_EQ(static_cast<long>(app::ReplayReader((dir / "replay.jsonl").string()).frames().size()),
-            trace.frames());
+  EXPECT_EQ(app::ReplayReader((dir / "replay.jsonl").string()).frameCount(), trace.frames());
 }
 
 }  // namespace

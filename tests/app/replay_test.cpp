@@ -33,6 +33,36 @@ std::vector<std::string> Lines(const fs::path& path) {
   return lines;
 }
 
+// The frames a replay's whole lines stand for: one a line, or "n" for a run of idle frames.
+long RecordedFrames(const fs::path& path) {
+  long frames = 0;
+  const std::vector<std::string> lines = Lines(path);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const Json line = Json::parse(lines[i], nullptr, false);
+    if (!line.is_discarded())
+      frames += line.value("n", 1L);
+  }
+  return frames;
+}
+
+// The same replay in the format before idle runs: one line a frame.
+fs::path AsFormatOne(const fs::path& path) {
+  const fs::path old = path.string() + ".v1";
+  std::ofstream out(old);
+  const std::vector<std::string> lines = Lines(path);
+  Json header = Json::parse(lines.at(0));
+  header["spinduel_replay"] = 1;
+  out << header.dump() << "\n";
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    Json line = Json::parse(lines[i]);
+    const long n = line.value("n", 1L);
+    line.erase("n");
+    for (long k = 0; k < n; ++k, line["f"] = line["f"].get<long>() + 1)
+      out << line.dump() << "\n";
+  }
+  return old;
+}
+
 // A trace record without what the wall clock decides: an analytics report carries the time it
 // was sent and the process's session id.
 Json Deterministic(const std::string& line) {
@@ -134,6 +164,8 @@ TEST_F(ReplayTest, RecordedRunsPlayBackFrameForFrame) {
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     EXPECT_EQ(recorded.summary["level_before"], 3);
     ExpectSamePlayback(recorded, dir / "r", dir / "t1");
+    // Replays written before idle runs were compacted still play.
+    ExpectSamePlayback(recorded, AsFormatOne(dir / "r"), dir / "t1");
   }
   // A replay writes neither settings nor analytics.
   const std::string settings = Read(dir / "settings.json");
@@ -141,6 +173,22 @@ TEST_F(ReplayTest, RecordedRunsPlayBackFrameForFrame) {
   Duel({"--headless", "--replay", (dir / "r").string()}, false);
   EXPECT_EQ(Read(dir / "settings.json"), settings);
   EXPECT_EQ(fs::file_size(dir / "analytics.jsonl"), analytics);
+}
+
+// Eight idle hours at a window's size are a few lines a second of the run's wall time, not one a
+// frame, and play back to the same run.
+TEST_F(ReplayTest, AnIdleEightHourRunIsRecordedCompactlyAndPlaysBack) {
+  const std::string replay = (dir / "r").string();
+  const DuelRun recorded =
+      Duel({"--headless", "--seconds", "28800", "--screen", "540x960", "--record", replay});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  EXPECT_EQ(recorded.summary["frames"], 28800L * 60);
+  EXPECT_EQ(RecordedFrames(replay), 28800L * 60);
+  EXPECT_LT(fs::file_size(replay), std::uintmax_t{256} << 10);  // a line a frame is some 60 MB
+  const DuelRun played = Duel({"--headless", "--replay", replay}, false);
+  ASSERT_EQ(played.status, 0) << played.err;
+  for (const char* key : {"frames", "time", "result", "player", "bot"})
+    EXPECT_EQ(played.summary[key], recorded.summary[key]) << key;
 }
 
 // A run killed part way leaves a replay of its whole seconds, which plays back to that moment.
@@ -159,7 +207,7 @@ TEST_F(ReplayTest, AKilledRunLeavesAReplayUpToTheKill) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
 
-  const long frames = static_cast<long>(Lines(dir / "r").size()) - 2;  // the header, a cut line
+  const long frames = RecordedFrames(dir / "r");  // a cut last line is no JSON
   ASSERT_GT(frames, 60);
   const DuelRun played = Duel({"--headless", "--replay", (dir / "r").string()}, false);
   ASSERT_EQ(played.status, 0) << played.err;
@@ -194,13 +242,16 @@ TEST_F(ReplayTest, ReplaysThatCannotBePlayedAreRefused) {
     return lines;
   };
   std::vector<std::string> gap = good;
-  gap.erase(gap.begin() + 5);
+  gap.erase(gap.begin() + 2);
   std::vector<std::string> torn = good;
   torn[3] = "{\"dt\":0.0166";
   std::ofstream(dir / "other.json") << Read(SPINDUEL_SOURCE_DIR "/assets/scenes/duel.json") << " ";
   mkfifo((dir / "fifo").c_str(), 0600);
-  { std::ofstream big(dir / "big"); }
-  fs::resize_file(dir / "big", std::uintmax_t{65} << 20);
+  std::string keys = "\"a\"";
+  for (int i = 0; i < 256; ++i)
+    keys += ",\"a\"";
+  std::ofstream(dir / "long") << good[0] << "\n{\"f\":1,\"dt\":0.0166,\"x\":\""
+                              << std::string(65 * 1024, 'x') << "\"}\n";
 
   struct Case {
     const char* name;
@@ -211,21 +262,33 @@ TEST_F(ReplayTest, ReplaysThatCannotBePlayedAreRefused) {
   const Case cases[] = {
       {"another version", {r, write("v", edited(0, "\"0.", "\"9."))}, ":1: made by version 9."},
       {"another format",
-       {r, write("f", edited(0, "\"spinduel_replay\":1", "\"spinduel_replay\":7"))},
+       {r, write("f", edited(0, "\"spinduel_replay\":2", "\"spinduel_replay\":7"))},
        ":1: replay format 7"},
       {"not a replay", {r, write("n", {"{\"hello\":1}"})}, ":1: not a replay"},
       {"another scene",
        {r, (dir / "good").string(), "--scene", (dir / "other.json").string()},
        "made on another scene file"},
       {"a broken line", {r, write("t", torn)}, ":4: not valid JSON"},
-      {"a missing frame", {r, write("g", gap)}, ":6: expected frame 5"},
+      {"a missing frame", {r, write("g", gap)}, ":3: expected frame 2"},
       {"a wild step",
        {r, write("s", edited(2, "\"dt\":", "\"dt\":1e9,\"x\":"))},
        ":3: \"dt\" is out of range"},
       {"a bad pointer",
        {r, write("p", edited(1, "\"down\"", "\"jump\""))},
        ":2: unknown pointer event"},
-      {"too big", {r, (dir / "big").string()}, "larger than 64 MiB"},
+      {"a long line", {r, (dir / "long").string()}, ":2: line longer than 64 KiB"},
+      {"an idle run with events",
+       {r, write("i", {good[0], "{\"f\":1,\"dt\":0.0166,\"n\":3,\"k\":[\"a\"]}"})},
+       ":2: a run of idle frames holds events"},
+      {"an idle run of none",
+       {r, write("z", {good[0], "{\"f\":1,\"dt\":0.0166,\"n\":0}"})},
+       ":2: \"n\" is not a count"},
+      {"too many keys",
+       {r, write("k", {good[0], "{\"f\":1,\"dt\":0.0166,\"k\":[" + keys + "]}"})},
+       ":2: \"k\" is not a list of at most 256 keys"},
+      {"a frame after a run",
+       {r, write("a", {good[0], "{\"f\":1,\"dt\":0.0166,\"n\":3}", "{\"f\":3,\"dt\":0.0166}"})},
+       ":3: expected frame 4"},
       {"a pipe", {r, (dir / "fifo").string()}, "not a regular file"},
       {"missing", {r, (dir / "none").string()}, "cannot read"},
       {"with a seed",

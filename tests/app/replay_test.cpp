@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/replay_reader.h"
 #include "program_test_support.h"
 
 namespace {
@@ -305,6 +306,34 @@ TEST_F(ReplayTest, ReplaysThatCannotBePlayedAreRefused) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_FALSE(run.summary.is_object()) << "it ran";
   }
+}
+
+// A replay cut short after it was checked stops where it no longer holds what was checked, with
+// an error rather than a frame made up.
+TEST_F(ReplayTest, AReplayCutWhileItPlaysStopsWithAnError) {
+  ASSERT_EQ(Duel({"--headless", "--frames", "1", "--record", (dir / "one").string()}).status, 0);
+  const fs::path path = dir / "r";
+  auto write = [&](long frames) {
+    std::ofstream out(path);
+    out << Lines(dir / "one").at(0) << "\n";
+    for (long f = 1; f <= frames; ++f)
+      out << "{\"f\":" << f << ",\"dt\":0.0166}\n";
+  };
+  write(20000);  // more than the reader holds at once
+  app::ReplayReader reader(path.string());
+  ASSERT_EQ(reader.frameCount(), 20000);
+  write(10);
+  long played = 0;
+  try {
+    while (played < reader.frameCount()) {
+      reader.Next();
+      ++played;
+    }
+  } catch (const app::ReplayError& e) {
+    EXPECT_NE(std::string(e.what()).find("changed while it was played"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_LT(played, 20000);
 }
 
 // A duel played in the window with real clicks at real time plays back headless to the same duel.

@@ -67,9 +67,13 @@ class Display {
       SDL_Quit();
       return nullptr;
     }
-    const engine::GlWindow::Placement placement =
-        engine::GlWindow::Place({o.windowWidth, o.windowHeight}, /*fit=*/!o.windowGiven);
+    // A screen given (a replay's) is what the game sees whatever the window: the window shows
+    // it scaled down to fit the display.
     const bool screenGiven = screen != glm::ivec2(0);
+    using Fit = engine::GlWindow::Fit;
+    const engine::GlWindow::Placement placement = engine::GlWindow::Place(
+        {o.windowWidth, o.windowHeight},
+        screenGiven ? Fit::Scaled : (o.windowGiven ? Fit::Exact : Fit::Portrait));
     const glm::ivec2 planned = screenGiven ? screen : placement.size;
     engine::Screen::SetSize(planned.x, planned.y);
     std::future<void> work = std::async(std::launch::async, whileOpening);
@@ -123,7 +127,8 @@ class Display {
   // fails).
   bool Draw(engine::Scene& scene, const std::string& screenshot) {
     const glm::ivec2 drawable = window_->DrawableSize();
-    renderer_->Render(scene, drawable);
+    // The screen the game lays out is the window's but while a replay is watched at its own.
+    renderer_->Render(scene, drawable, {engine::Screen::width(), engine::Screen::height()});
     bool ok = true;
     if (!screenshot.empty()) {
       const int err =

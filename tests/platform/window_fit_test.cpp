@@ -27,4 +27,23 @@ TEST(WindowFit, PortraitWindowKeepsNineBySixteenAndSitsCentredInTheUsableArea) {
   }
 }
 
+// A watched replay's window: its screen at full size where there is room, else scaled down at
+// the screen's own aspect, never to nothing.
+TEST(WindowFit, ScaledWindowKeepsTheAspectOfWhatItShows) {
+  struct Case {
+    glm::ivec4 usable;
+    glm::ivec2 size;
+    glm::ivec4 placed;
+  };
+  const Case cases[] = {
+      {{0, 0, 1920, 1040}, {540, 960}, {690, 40, 540, 960}},
+      {{0, 0, 800, 600}, {1200, 1920}, {232, 32, 335, 536}},
+      {{0, 0, 800, 600}, {350, 1920}, {351, 32, 98, 536}},
+      {{0, 0, 800, 600}, {16384, 100}, {32, 298, 736, 4}},
+      {{0, 0, 40, 40}, {1080, 1920}, {19, 19, 1, 1}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(engine::FitScaledWindow(c.usable, c.size), c.placed) << c.size.x << "x" << c.size.y;
+}
+
 }  // namespace

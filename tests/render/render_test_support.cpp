@@ -20,17 +20,17 @@
 #pragma GCC diagnostic pop
 
 namespace render_test {
-namespace {
 
 namespace fs = std::filesystem;
 
-// Single quotes keep every argument whole in the shell.
 std::string Quote(const std::string& s) {
   std::string out = "'";
   for (char c : s)
     out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
 }
+
+namespace {
 
 // A run of the program in a fresh folder that holds its settings, analytics and output, removed
 // with everything in it when the run goes, whether the test passed or not.
@@ -83,10 +83,14 @@ Image Screenshot(const std::vector<std::string>& args, const std::string& settin
   if (!display || !*display)
     command = "xvfb-run -a -s '-screen 0 1280x1024x24' " + command;
   Execute(command + " > /dev/null");
+  return ReadPng(png.string(), command);
+}
+
+Image ReadPng(const std::string& path, const std::string& madeBy) {
   int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(png.c_str(), &w, &h, &n, 4);
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!data)
-    throw std::runtime_error("no screenshot from: " + command);
+    throw std::runtime_error("no screenshot from: " + madeBy);
   Image image{w, h, std::vector<uint8_t>(data, data + static_cast<std::size_t>(w) * h * 4)};
   stbi_image_free(data);
   return image;

@@ -51,6 +51,8 @@ struct Image {
 // the stored file.
 Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson = "",
                  const std::string& window = "540x960");
+// A PNG the program wrote; throws naming `madeBy` (its command) when there is none.
+Image ReadPng(const std::string& path, const std::string& madeBy);
 // The same run headless, for the scene dump (rect transforms carry their screen rectangles).
 nlohmann::json Dump(const std::vector<std::string>& args, const std::string& settingsJson = "",
                     const std::string& screen = "540x960");
@@ -67,5 +69,7 @@ glm::vec4 ScreenRect(const nlohmann::json& dump, const std::string& path);
 nlohmann::json Fields(const nlohmann::json& dump, const std::string& path, const std::string& type);
 
 std::string SourcePath(const std::string& relative);
+// Single quotes keep every argument whole in the shell.
+std::string Quote(const std::string& s);
 
 }  // namespace render_test

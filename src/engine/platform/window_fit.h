@@ -10,4 +10,8 @@ namespace engine {
 // Returns (x, y, width, height).
 glm::ivec4 FitPortraitWindow(glm::ivec4 usable, glm::ivec2 preferred);
 
+// Where a window showing a picture of `size` goes: at that size, or scaled down at its own aspect
+// until it fits with room for the title bar, and centred. Returns (x, y, width, height).
+glm::ivec4 FitScaledWindow(glm::ivec4 usable, glm::ivec2 size);
+
 }  // namespace engine

@@ -11,14 +11,16 @@
 namespace engine {
 
 GlWindow::GlWindow(const std::string& title, int width, int height)
-    : GlWindow(title, Place({width, height}, false)) {}
+    : GlWindow(title, Place({width, height}, Fit::Exact)) {}
 
-GlWindow::Placement GlWindow::Place(glm::ivec2 size, bool fit) {
+GlWindow::Placement GlWindow::Place(glm::ivec2 size, Fit fit) {
   Placement p{{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED}, size};
   SDL_Rect usable{};
-  if (fit && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-      usable.w > 0 && usable.h > 0) {
-    const glm::ivec4 placed = FitPortraitWindow({usable.x, usable.y, usable.w, usable.h}, size);
+  if (fit != Fit::Exact && SDL_WasInit(SDL_INIT_VIDEO) &&
+      SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    const glm::ivec4 area(usable.x, usable.y, usable.w, usable.h);
+    const glm::ivec4 placed =
+        fit == Fit::Portrait ? FitPortraitWindow(area, size) : FitScaledWindow(area, size);
     p = {{placed.x, placed.y}, {placed.z, placed.w}};
     Log::Info("window: " + std::to_string(p.size.x) + "x" + std::to_string(p.size.y) +
               " in the display's usable " + std::to_string(usable.w) + "x" +

@@ -40,11 +40,14 @@ class GlWindow {
   // The icon that the window manager and the task bar show, from RGBA pixels, top row first.
   void SetIcon(const unsigned char* rgba, int width, int height);
 
-  // Where a window of `size` goes, centred; with `fit`, a portrait size made smaller (same
-  // aspect) where the display's usable area is too small for it. Known before the window opens,
-  // so start-up work that needs the screen's size can run while the window and its context are
-  // made. Fitting needs SDL's video initialised; without it the size stays as asked.
-  static Placement Place(glm::ivec2 size, bool fit);
+  // How a window is fitted to the display's usable area: not at all, as a 9:16 portrait made
+  // smaller in whole steps, or scaled down at the aspect of the size asked for.
+  enum class Fit { Exact, Portrait, Scaled };
+  // Where a window of `size` goes, centred, fitted as asked where the display's usable area is
+  // too small for it. Known before the window opens, so start-up work that needs the screen's
+  // size can run while the window and its context are made. Fitting needs SDL's video
+  // initialised; without it the size stays as asked.
+  static Placement Place(glm::ivec2 size, Fit fit);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;

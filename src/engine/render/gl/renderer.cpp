@@ -255,8 +255,8 @@ bool Renderer::EnsureMultisample(glm::ivec2 size) {
   return true;
 }
 
-void Renderer::Render(const Scene& scene, glm::ivec2 size) {
-  if (size.x <= 0 || size.y <= 0)
+void Renderer::Render(const Scene& scene, glm::ivec2 size, glm::ivec2 layout) {
+  if (size.x <= 0 || size.y <= 0 || layout.x <= 0 || layout.y <= 0)
     return;  // minimised
   ui_->StartBakesAhead(scene, size);
   opaque_.clear();
@@ -516,7 +516,7 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  ui_->Draw(screenCanvases_, Canvas::RenderMode::ScreenSpace, view.viewProj, size);
+  ui_->Draw(screenCanvases_, Canvas::RenderMode::ScreenSpace, view.viewProj, layout);
   glDisable(GL_BLEND);
 }
 

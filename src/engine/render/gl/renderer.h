@@ -47,7 +47,9 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Draws into the default framebuffer of `size` drawable pixels.
-  void Render(const Scene& scene, glm::ivec2 size);
+  void Render(const Scene& scene, glm::ivec2 size) { Render(scene, size, size); }
+  // Draws into `size` pixels a screen laid out at `layout` (the size the game sees), scaled.
+  void Render(const Scene& scene, glm::ivec2 size, glm::ivec2 layout);
   // The default framebuffer's last frame as RGBA rows, top row first (as image files want).
   std::vector<uint8_t> ReadPixels(glm::ivec2 size) const;
   // Samples per pixel of the scene's drawing: 1 once multisampling proved unavailable.

@@ -177,14 +177,16 @@ TEST_F(ReplayTest, RecordedRunsPlayBackFrameForFrame) {
 }
 
 // Eight idle hours at a window's size are a few lines a second of the run's wall time, not one a
-// frame, and play back to the same run.
+// frame, and play back to the same run. Under the sanitizers, whose frames are some 30 times
+// slower, twenty minutes show the same.
 TEST_F(ReplayTest, AnIdleEightHourRunIsRecordedCompactlyAndPlaysBack) {
+  const long seconds = std::getenv("SPINDUEL_SANITIZED") ? 1200 : 28800;
   const std::string replay = (dir / "r").string();
-  const DuelRun recorded =
-      Duel({"--headless", "--seconds", "28800", "--screen", "540x960", "--record", replay});
+  const DuelRun recorded = Duel({"--headless", "--seconds", std::to_string(seconds), "--screen",
+                                 "540x960", "--record", replay});
   ASSERT_EQ(recorded.status, 0) << recorded.err;
-  EXPECT_EQ(recorded.summary["frames"], 28800L * 60);
-  EXPECT_EQ(RecordedFrames(replay), 28800L * 60);
+  EXPECT_EQ(recorded.summary["frames"], seconds * 60);
+  EXPECT_EQ(RecordedFrames(replay), seconds * 60);
   EXPECT_LT(fs::file_size(replay), std::uintmax_t{256} << 10);  // a line a frame is some 60 MB
   const DuelRun played = Duel({"--headless", "--replay", replay}, false);
   ASSERT_EQ(played.status, 0) << played.err;

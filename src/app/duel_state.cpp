@@ -2,7 +2,6 @@
 
 #include "duel/bot_controller.h"
 #include "duel/player_controller.h"
-#include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
@@ -62,29 +61,9 @@ engine::Json SummaryOf(const Bottle* bottle) {
   return {{"hp", bottle->HitPoints()}, {"launches", bottle->Launches()}, {"hits", bottle->Hits()}};
 }
 
-// The floor is no field of the level; it is found by its path once per scene, as the managers are.
-const engine::BoxCollider* FindFloor(const engine::Scene& scene) {
-  static engine::Handle<engine::BoxCollider> cache;
-  const engine::BoxCollider* found = cache.Get();
-  if (found && &found->scene() == &scene && !found->IsDestroyed())
-    return found;
-  const engine::SceneObject* floor = scene.Find("Arena/Floor");
-  cache = floor ? floor->GetComponent<engine::BoxCollider>() : nullptr;
-  return cache.Get();
-}
-
 bool Shown(const engine::Handle<engine::SceneObject>& panel) {
   const engine::SceneObject* o = panel.Get();
   return o && o->activeInHierarchy();
-}
-
-// The world extent of an unrotated box collider in x and y: (min x, min y, max x, max y).
-glm::vec4 Extent(const engine::BoxCollider& box) {
-  const glm::vec3 scale = box.transform().lossyScale();
-  const glm::vec3 p = box.transform().position();
-  const glm::vec2 c(p.x + box.center.x * scale.x, p.y + box.center.y * scale.y);
-  const glm::vec2 h(0.5f * box.size.x * std::abs(scale.x), 0.5f * box.size.y * std::abs(scale.y));
-  return {c.x - h.x, c.y - h.y, c.x + h.x, c.y + h.y};
 }
 
 }  // namespace
@@ -132,10 +111,10 @@ DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
     return s;
 
   const LevelManager* level = game->levelManager.Get();
-  const engine::BoxCollider* floorBox = FindFloor(scene);
-  if (level && level->left && level->right && level->top && floorBox) {
-    s.arenaMin = {Extent(*level->left).z, Extent(*floorBox).w};
-    s.arenaMax = {Extent(*level->right).x, Extent(*level->top).y};
+  if (level && level->left && level->right && level->top && level->floor) {
+    const glm::vec4 box = level->Bounds();
+    s.arenaMin = {box.x, box.y};
+    s.arenaMax = {box.z, box.w};
   }
   return s;
 }

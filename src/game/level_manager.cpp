@@ -1,5 +1,13 @@
 #include "game/level_manager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "duel/bottle.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
@@ -18,10 +26,28 @@ float ViewAspect() {
   return camera ? camera->aspect() : engine::Screen::aspect();
 }
 
+// The world extent of an unrotated box collider in x and y: (min x, min y, max x, max y).
+glm::vec4 Extent(const engine::BoxCollider& box) {
+  const glm::vec3 scale = box.transform().lossyScale();
+  const glm::vec3 p = box.transform().position();
+  const glm::vec2 c(p.x + box.center.x * scale.x, p.y + box.center.y * scale.y);
+  const glm::vec2 h(0.5f * box.size.x * std::abs(scale.x), 0.5f * box.size.y * std::abs(scale.y));
+  return {c.x - h.x, c.y - h.y, c.x + h.x, c.y + h.y};
+}
+
+// `v` within [lo, hi]; the middle when there is no room.
+float ClampOrMiddle(float v, float lo, float hi) {
+  return lo <= hi ? std::clamp(v, lo, hi) : 0.5f * (lo + hi);
+}
+
 }  // namespace
 
+float LevelManager::FitAspect() const {
+  return std::max(ViewAspect(), minAspectRatio);
+}
+
 void LevelManager::GenerateLevel(int) {
-  const float aspect = ViewAspect();
+  const float aspect = FitAspect();
   const float x = (aspect / defaultAspectRatio) * right->transform().position().x;
   PlaceWalls(x);
   if (aspect > 0) {
@@ -63,7 +89,7 @@ void LevelManager::PlaceWalls(float fittedX) {
 void LevelManager::OnFrame() {
   // A window resized or turned: the walls follow the new aspect, as the first fit placed them.
   if (m_FittedAspect > 0) {
-    const float aspect = ViewAspect();
+    const float aspect = FitAspect();
     if (aspect != m_FittedAspect && aspect > 0) {
       PlaceWalls(m_RightXPerAspect * aspect);
       m_FittedAspect = aspect;
@@ -76,6 +102,46 @@ void LevelManager::OnFrame() {
   }
 }
 
+glm::vec4 LevelManager::Bounds() const {
+  return {Extent(*left).z, Extent(*floor).w, Extent(*right).x, Extent(*top).y};
+}
+
+void LevelManager::OnPhysicsStep() {
+  const GameManager* gm = GameManager::Instance();
+  if (!gm || !left || !right || !top || !floor)
+    return;
+  const glm::vec4 box = Bounds();
+  if (Bottle* player = gm->player.Get())
+    KeepInside(*player, box, m_Reported[0]);
+  if (Bottle* bot = gm->bot.Get())
+    KeepInside(*bot, box, m_Reported[1]);
+}
+
+void LevelManager::KeepInside(Bottle& bottle, const glm::vec4& box, bool& reported) const {
+  engine::RigidBody* body = bottle.rigidbody.Get();
+  // A shattered bottle's body is hidden and held still: nothing to keep in.
+  if (!body || !body->IsInWorld() || body->isKinematic)
+    return;
+  const glm::vec3 p = body->position();
+  const float m = bottleHalfWidth;
+  const bool outside = p.x < box.x - m || p.x > box.z + m || p.y < box.y - m || p.y > box.w + m;
+  if (!outside)
+    return;
+  const float r = bottleReach;
+  const glm::vec3 back(ClampOrMiddle(p.x, box.x + r, box.z - r),
+                       ClampOrMiddle(p.y, box.y + r, box.w - r), p.z);
+  body->SetPosition(back);
+  body->SetVelocity(glm::vec3(0));
+  body->SetAngularVelocity(glm::vec3(0));
+  char text[256];
+  std::snprintf(text, sizeof text,
+                " was outside the arena at (%.2f, %.2f); put back inside at (%.2f, %.2f), at rest",
+                p.x, p.y, back.x, back.y);
+  engine::Log::Write(reported ? engine::LogLevel::Debug : engine::LogLevel::Warning, "arena",
+                     bottle.gameObject().Path() + text);
+  reported = true;
+}
+
 void LevelManager::Register(engine::Registry& r) {
   r.Add<LevelManager>("LevelManager")
       .Field("left", &LevelManager::left)
@@ -84,7 +150,15 @@ void LevelManager::Register(engine::Registry& r) {
       .Required()
       .Field("top", &LevelManager::top)
       .Required()
+      .Field("floor", &LevelManager::floor)
+      .Required()
       .Field("defaultAspectRatio", &LevelManager::defaultAspectRatio)
+      .Field("minAspectRatio", &LevelManager::minAspectRatio)
+      .Range(0.1, 10)
+      .Field("bottleHalfWidth", &LevelManager::bottleHalfWidth)
+      .Range(0, 100)
+      .Field("bottleReach", &LevelManager::bottleReach)
+      .Range(0, 100)
       .Field("topEdgeY", &LevelManager::topEdgeY)
       .Field("rightEdgeX", &LevelManager::rightEdgeX)
       .Method("GenerateLevel", &LevelManager::GenerateLevel);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec4.hpp>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/physics/box_collider.h"
@@ -8,16 +10,28 @@ namespace engine {
 class Registry;
 }
 
-// Fits the arena's side walls and ceiling to the screen's aspect and publishes the arena's fixed
-// top and half-width.
+class Bottle;
+
+// Fits the arena's side walls and ceiling to the screen's aspect, publishes the arena's fixed
+// top and half-width, and keeps the bottles inside it.
 class LevelManager : public engine::Component {
  public:
   static void Register(engine::Registry& registry);
   engine::Handle<engine::BoxCollider> left;
   engine::Handle<engine::BoxCollider> right;
   engine::Handle<engine::BoxCollider> top;
+  engine::Handle<engine::BoxCollider> floor;
   // Width over height of the screen the walls are placed for in the scene.
   float defaultAspectRatio = 0.5625f;
+  // The narrowest aspect the walls are fitted to: a narrower screen (a tall window) gets the
+  // arena of this one, shown between bars above and below, rather than one too narrow to play.
+  // 9:21, the tallest phones, so that every phone's screen is filled.
+  float minAspectRatio = 9.0f / 21.0f;
+  // Half a bottle's width, and how far it reaches from its middle turned any way. A bottle whose
+  // middle lies more than its half width beyond a wall's inner face, the ceiling's underside or
+  // the floor's top has left the arena; it is put back clear of them all by its reach.
+  float bottleHalfWidth = 0.4f;
+  float bottleReach = 1.3f;
   float topEdgeY = 18;
   float rightEdgeX = 6;
 
@@ -31,13 +45,22 @@ class LevelManager : public engine::Component {
   // middle, the ceiling `drop` units below where the scene has it. The fit to the aspect goes on
   // beneath it. Called after GenerateLevel; until the first call the ceiling is never moved.
   void CloseIn(float span, float drop);
+  // The playable box as the walls stand now: x between the walls' inner faces, y between the
+  // floor's top and the ceiling's underside, as (min x, min y, max x, max y).
+  glm::vec4 Bounds() const;
 
   void OnCreate() override;
   void OnFrame() override;
+  void OnPhysicsStep() override;
 
  private:
   // Places the walls for a fit that puts the right wall at `rightX`, closed in as asked.
   void PlaceWalls(float rightX);
+  // The screen's aspect as the walls are fitted to it.
+  float FitAspect() const;
+  // A bottle in play outside `box` goes back in, at rest; `reported` says whether this one has
+  // been warned of already.
+  void KeepInside(Bottle& bottle, const glm::vec4& box, bool& reported) const;
 
   // The aspect the walls stand for now (0 before the first fit) and the right wall's x per unit
   // of aspect that the fit gave.
@@ -50,6 +73,8 @@ class LevelManager : public engine::Component {
   float m_CeilingDrop = 0;
   bool m_Closing = false;
   float m_CeilingY = 0;
+  // The player's and the bot's first put-back is a warning; a fault that keeps on is no flood.
+  bool m_Reported[2] = {false, false};
 
   static inline engine::Handle<LevelManager> s_Instance;
 };

@@ -11,6 +11,7 @@
 #include "duel/bot_controller.h"
 #include "duel/health_bar.h"
 #include "duel/player_controller.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
@@ -276,6 +277,12 @@ TEST_F(DuelFlowTest, TheArenaIsFittedToTheScreensAspect) {
       {1080, 1920, 6, 13},
       {1080, 2400, 4.8f, 10.6f},
       {1440, 1920, 8, 17},
+      // Past the tallest phone's 9:21 and the camera's widest picture the arena is theirs.
+      {1080, 2520, 4.5714f, 10.1429f},
+      {350, 1920, 4.5714f, 10.1429f},
+      {100, 16384, 4.5714f, 10.1429f},
+      {16384, 100, 8, 17},
+      {1, 1, 8, 17},
   };
   for (const Case& c : cases) {
     Load("", c.w, c.h);
@@ -288,16 +295,21 @@ TEST_F(DuelFlowTest, TheArenaIsFittedToTheScreensAspect) {
   }
 }
 
-// A window resized to landscape and back: the arena is fitted again each time, in landscape to
-// the portrait-shaped picture the camera keeps between bars, and the walls meet its edges.
-TEST_F(DuelFlowTest, TheArenaFollowsAResizedWindowAndStaysPortraitInLandscape) {
+// A window resized to landscape, back, and taller than any phone: the arena is fitted again each
+// time, to the picture the camera keeps between bars (beside it in landscape, above and below it
+// in the tall window), and the walls meet its edges.
+TEST_F(DuelFlowTest, TheArenaFollowsAResizedWindowAndStaysWithinThePhonesShapes) {
   Load("", 540, 960);
   Frame();
   TapToStart();
   struct Step {
     int w, h;
     float wallX, aspect;
-  } steps[] = {{960, 540, 8, 0.75f}, {540, 960, 6, 0.5625f}, {1080, 2400, 4.8f, 0.45f}};
+  } steps[] = {{960, 540, 8, 0.75f},
+               {540, 960, 6, 0.5625f},
+               {1080, 2400, 4.8f, 0.45f},
+               {265, 968, 4.5714f, 0.428571f},
+               {540, 960, 6, 0.5625f}};
   for (const Step& s : steps) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
     engine::Screen::SetSize(s.w, s.h);
@@ -305,9 +317,10 @@ TEST_F(DuelFlowTest, TheArenaFollowsAResizedWindowAndStaysPortraitInLandscape) {
     const engine::Camera& camera = *engine::Camera::Main();
     EXPECT_NEAR(camera.aspect(), s.aspect, 1e-6);
     const glm::ivec4 picture = camera.PixelRect({s.w, s.h});
-    EXPECT_EQ(picture.w, s.h);
-    EXPECT_NEAR(static_cast<float>(picture.z), s.aspect * static_cast<float>(s.h), 1);
+    EXPECT_TRUE(picture.z == s.w || picture.w == s.h);
+    EXPECT_NEAR(static_cast<float>(picture.z), s.aspect * static_cast<float>(picture.w), 1);
     EXPECT_EQ(picture.x, (s.w - picture.z) / 2);
+    EXPECT_EQ(picture.y, (s.h - picture.w) / 2);
     const float right = Object("Arena/RightWall").transform().position().x;
     EXPECT_NEAR(right, s.wallX, 1e-4);
     EXPECT_NEAR(Object("Arena/LeftWall").transform().position().x, -s.wallX, 1e-4);
@@ -320,6 +333,49 @@ TEST_F(DuelFlowTest, TheArenaFollowsAResizedWindowAndStaysPortraitInLandscape) {
     const float inner =
         glm::dot(to, eye.right()) - 0.5f * Object("Arena/RightWall").transform().lossyScale().x;
     EXPECT_NEAR(inner / halfWidth, 1.0f, 0.25f);
+  }
+}
+
+// A bottle found outside the arena, flying off, is put back inside at rest with one warning and
+// plays on there; the same bottle put back again is not warned of twice.
+TEST_F(DuelFlowTest, ABottleOutsideTheArenaIsPutBackInsideAtRest) {
+  const struct {
+    bool player;
+    glm::vec3 at;
+  } cases[] = {
+      {true, {20, 5, 0}},   {false, {-20, 5, 0}},    {true, {0, 40, 0}},
+      {false, {0, -10, 0}}, {true, {-400, -820, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.player ? "player" : "bot") + " at " + std::to_string(c.at.x) + ", " +
+                 std::to_string(c.at.y));
+    Load();
+    Frame();
+    TapToStart();
+    Frames(10);
+    Bottle& bottle = c.player ? static_cast<Bottle&>(*Game().player) : *Game().bot;
+    engine::RigidBody& body = *bottle.rigidbody;
+    engine::LogCapture log;
+    for (int escape = 0; escape < 2; ++escape) {
+      body.SetPosition(c.at);
+      body.SetVelocity(glm::normalize(c.at) * 30.0f);
+      Frame();
+      const glm::vec4 box = LevelManager::Instance()->Bounds();
+      const glm::vec3 p = body.position();
+      EXPECT_TRUE(p.x > box.x && p.x < box.z && p.y > box.y && p.y < box.w) << p.x << ", " << p.y;
+      EXPECT_LT(glm::length(body.velocity()), 1.0f);
+    }
+    int warnings = 0;
+    for (const engine::Log::Line& line : log.Lines())
+      warnings += line.level == engine::LogLevel::Warning && line.text.starts_with("arena: ");
+    EXPECT_EQ(warnings, 1);
+    // It stays in and the duel goes on.
+    for (int i = 0; i < 120; ++i) {
+      Frame();
+      const glm::vec4 box = LevelManager::Instance()->Bounds();
+      const glm::vec3 p = body.position();
+      ASSERT_TRUE(p.x > box.x && p.x < box.z && p.y > box.y && p.y < box.w) << p.x << ", " << p.y;
+    }
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/physics/box_collider.h"
@@ -52,6 +55,31 @@ TEST(LevelManager, FitsTheLeftWallToMinusTheRightOneWhereverItStoodAndClosesInWi
   level.CloseIn(1, 0);
   EXPECT_FLOAT_EQ(right.transform().position().x, 6);
   EXPECT_EQ(top.transform().position(), glm::vec3(0, 18.5f, 0));
+}
+
+// Narrower than the tallest phone, with no camera to keep the picture in shape, the walls still
+// stand as they would on a 9:21 screen.
+TEST(LevelManager, FitsTheWallsToNoNarrowerAspectThanItsLeast) {
+  for (const auto& [w, h] : {std::pair(1080, 2520), std::pair(350, 1920), std::pair(1, 16384)}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine::Time::Reset();
+    engine::Screen::SetSize(w, h);
+    engine::Scene scene;
+    auto wall = [&](const char* name, float x) -> engine::BoxCollider& {
+      engine::SceneObject& o = scene.CreateObject(name);
+      o.transform().SetPosition({x, 9, 0});
+      return o.AddComponent<engine::BoxCollider>();
+    };
+    auto& level = scene.CreateObject("level").AddComponent<LevelManager>();
+    level.left = &wall("left", -6);
+    level.right = &wall("right", 6);
+    level.top = &wall("top", 0);
+    scene.Awake();
+    level.GenerateLevel(1);
+    EXPECT_NEAR(level.right->transform().position().x, 6 * (9.0f / 21.0f) / 0.5625f, 1e-4);
+    EXPECT_NEAR(level.top->transform().localScale().x, 2 * 6 * (9.0f / 21.0f) / 0.5625f + 1, 1e-4);
+  }
+  engine::Screen::SetSize(1080, 1920);
 }
 
 }  // namespace

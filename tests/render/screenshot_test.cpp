@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "render_test_support.h"
@@ -67,6 +69,26 @@ TEST(MainMenuScreenshot, ShowsTheLevelLabelAndTheToggleInItsState) {
   EXPECT_GT(ink, 0.015f);  // the letters are white; their dark rim is not counted
   EXPECT_LT(ink, 0.6f);
   EXPECT_NEAR(off.Share(label, White), ink, 0.01f);
+}
+
+// A window narrower than the tallest phone shows the arena's picture in the phone's shape across
+// its width, between bars above and below, instead of stretching it over the whole height.
+TEST(WindowShapeScreenshot, ATallWindowShowsThePictureBetweenBarsAboveAndBelow) {
+  for (const char* window : {"265x968", "200x960"}) {
+    SCOPED_TRACE(window);
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(window, "%dx%d", &w, &h), 2);
+    const Image img = render_test::Screenshot({"--frames", "2"}, "", window);
+    ASSERT_EQ(img.width, w);
+    ASSERT_EQ(img.height, h);
+    // The picture at 9:21, centred; the menu's labels overlap the bar above it, not the one below.
+    const int bar = (h - static_cast<int>(std::lround(w * 21.0 / 9.0))) / 2;
+    const glm::vec3 barColour = img.At(w / 2, 2);
+    auto isBar = [barColour](glm::vec3 c) { return glm::length(c - barColour) < 0.02f; };
+    EXPECT_GT(img.Share({0, 0, w, bar - 1}, isBar), 0.99f);
+    // Just above the bar: the arena's floor and walls.
+    EXPECT_LT(img.Share({0, bar + 2, w, 8}, isBar), 0.2f);
+  }
 }
 
 TEST(MainMenuScreenshot, AClickAnywhereStartsTheDuel) {

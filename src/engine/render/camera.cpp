@@ -14,15 +14,26 @@ namespace engine {
 
 float Camera::aspect() const {
   const float screen = Screen::aspect();
-  return maxAspect > 0 && screen > maxAspect ? maxAspect : screen;
+  if (maxAspect > 0 && screen > maxAspect)
+    return maxAspect;
+  if (minAspect > 0 && screen < minAspect)
+    return minAspect;
+  return screen;
 }
 
 glm::ivec4 Camera::PixelRect(glm::ivec2 size) const {
-  if (maxAspect <= 0 || size.y <= 0 ||
-      static_cast<float>(size.x) <= maxAspect * static_cast<float>(size.y))
+  if (size.x <= 0 || size.y <= 0)
     return {0, 0, size.x, size.y};
-  const int w = std::max(1, static_cast<int>(std::lround(maxAspect * static_cast<float>(size.y))));
-  return {(size.x - w) / 2, 0, w, size.y};
+  const float w = static_cast<float>(size.x), h = static_cast<float>(size.y);
+  if (maxAspect > 0 && w > maxAspect * h) {
+    const int pw = std::max(1, static_cast<int>(std::lround(maxAspect * h)));
+    return {(size.x - pw) / 2, 0, pw, size.y};
+  }
+  if (minAspect > 0 && w < minAspect * h) {
+    const int ph = std::max(1, static_cast<int>(std::lround(w / minAspect)));
+    return {0, (size.y - ph) / 2, size.x, ph};
+  }
+  return {0, 0, size.x, size.y};
 }
 
 glm::mat4 Camera::ViewProjection(float aspect) const {
@@ -109,6 +120,7 @@ void Camera::Register(Registry& r) {
       .Field("nearClip", &Camera::nearClip)
       .Field("farClip", &Camera::farClip)
       .Field("maxAspect", &Camera::maxAspect)
+      .Field("minAspect", &Camera::minAspect)
       .Field("backgroundColor", &Camera::backgroundColor)
       .Field("backgroundMaterial", &Camera::backgroundMaterial);
 }

@@ -30,9 +30,12 @@ class Camera : public Component {
   // The widest picture it draws, width over height; on a wider screen the picture keeps this
   // aspect, centred between bars (a portrait duel in a landscape window). 0: the whole screen.
   float maxAspect = 0;
+  // The narrowest, likewise: on a narrower screen the picture keeps this aspect between bars
+  // above and below it (a window taller than any phone). 0: no limit.
+  float minAspect = 0;
 
   // Width over height of what it draws onto: the screen, or the centred part of it that
-  // maxAspect leaves.
+  // minAspect and maxAspect leave.
   float aspect() const;
   // World to clip space for a picture of width over height `aspect`. The camera looks along its
   // own +z with +x to the right of the screen; OpenGL's eye space looks down -z, so the view flips

@@ -93,6 +93,9 @@ void LevelManager::OnFrame() {
     if (aspect != m_FittedAspect && aspect > 0) {
       PlaceWalls(m_RightXPerAspect * aspect);
       m_FittedAspect = aspect;
+      // Walls moved in over a bottle: it comes in with them now, not a frame later, and that is
+      // play, not a fault.
+      KeepBottlesInside(false);
     }
   }
   const GameManager* gm = GameManager::Instance();
@@ -107,17 +110,21 @@ glm::vec4 LevelManager::Bounds() const {
 }
 
 void LevelManager::OnPhysicsStep() {
+  KeepBottlesInside(true);
+}
+
+void LevelManager::KeepBottlesInside(bool fault) {
   const GameManager* gm = GameManager::Instance();
   if (!gm || !left || !right || !top || !floor)
     return;
   const glm::vec4 box = Bounds();
   if (Bottle* player = gm->player.Get())
-    KeepInside(*player, box, m_Reported[0]);
+    KeepInside(*player, box, fault ? &m_Reported[0] : nullptr);
   if (Bottle* bot = gm->bot.Get())
-    KeepInside(*bot, box, m_Reported[1]);
+    KeepInside(*bot, box, fault ? &m_Reported[1] : nullptr);
 }
 
-void LevelManager::KeepInside(Bottle& bottle, const glm::vec4& box, bool& reported) const {
+void LevelManager::KeepInside(Bottle& bottle, const glm::vec4& box, bool* reported) const {
   engine::RigidBody* body = bottle.rigidbody.Get();
   // A shattered bottle's body is hidden and held still: nothing to keep in.
   if (!body || !body->IsInWorld() || body->isKinematic)
@@ -137,9 +144,11 @@ void LevelManager::KeepInside(Bottle& bottle, const glm::vec4& box, bool& report
   std::snprintf(text, sizeof text,
                 " was outside the arena at (%.2f, %.2f); put back inside at (%.2f, %.2f), at rest",
                 p.x, p.y, back.x, back.y);
-  engine::Log::Write(reported ? engine::LogLevel::Debug : engine::LogLevel::Warning, "arena",
+  const bool warn = reported && !*reported;
+  engine::Log::Write(warn ? engine::LogLevel::Warning : engine::LogLevel::Debug, "arena",
                      bottle.gameObject().Path() + text);
-  reported = true;
+  if (reported)
+    *reported = true;
 }
 
 void LevelManager::Register(engine::Registry& r) {

@@ -58,9 +58,12 @@ class LevelManager : public engine::Component {
   void PlaceWalls(float rightX);
   // The screen's aspect as the walls are fitted to it.
   float FitAspect() const;
-  // A bottle in play outside `box` goes back in, at rest; `reported` says whether this one has
-  // been warned of already.
-  void KeepInside(Bottle& bottle, const glm::vec4& box, bool& reported) const;
+  // Both bottles, if outside, back in. `fault`: nothing but a fault put them out, and the first
+  // time for each is a warning.
+  void KeepBottlesInside(bool fault);
+  // A bottle in play outside `box` goes back in, at rest. `reported`, for a fault: whether this
+  // one has been warned of already.
+  void KeepInside(Bottle& bottle, const glm::vec4& box, bool* reported) const;
 
   // The aspect the walls stand for now (0 before the first fit) and the right wall's x per unit
   // of aspect that the fit gave.

@@ -312,8 +312,18 @@ TEST_F(DuelFlowTest, TheArenaFollowsAResizedWindowAndStaysWithinThePhonesShapes)
                {540, 960, 6, 0.5625f}};
   for (const Step& s : steps) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+    // The player's bottle by the right wall: walls moving in over it bring it in at once, and
+    // without a warning.
+    engine::RigidBody& body = *Game().player->rigidbody;
+    body.SetPosition({LevelManager::Instance()->Bounds().z - 0.5f, 3, 0});
+    body.SetVelocity(glm::vec3(0));
+    engine::LogCapture log;
     engine::Screen::SetSize(s.w, s.h);
-    Frames(2);
+    Frame();
+    EXPECT_LE(body.position().x, LevelManager::Instance()->Bounds().z);
+    for (const engine::Log::Line& line : log.Lines())
+      EXPECT_NE(line.level, engine::LogLevel::Warning) << line.text;
+    Frame();
     const engine::Camera& camera = *engine::Camera::Main();
     EXPECT_NEAR(camera.aspect(), s.aspect, 1e-6);
     const glm::ivec4 picture = camera.PixelRect({s.w, s.h});

@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "engine/core/message_text.h"
+
 namespace app {
 namespace {
 
@@ -23,16 +25,19 @@ long ParseCount(const std::string& option, const std::string& text, long max = k
   errno = 0;
   const long v = AllDigits(text) ? std::strtol(text.c_str(), nullptr, 10) : -1;
   if (v < 0)
-    throw UsageError(option + ": expected a whole number of 0 or more, got \"" + text + "\"");
+    throw UsageError(option + ": expected a whole number of 0 or more, got " +
+                     engine::QuoteForMessage(text));
   if (errno == ERANGE || v > max)
-    throw UsageError(option + ": at most " + std::to_string(max) + ", got \"" + text + "\"");
+    throw UsageError(option + ": at most " + std::to_string(max) + ", got " +
+                     engine::QuoteForMessage(text));
   return v;
 }
 
 // Decimal notation only ("2", "0.5", ".5", "1e3"); numbers too small for a double read as 0.
 double ParseSeconds(const std::string& option, const std::string& text) {
   const auto bad = [&] {
-    return UsageError(option + ": expected a number of seconds of 0 or more, got \"" + text + "\"");
+    return UsageError(option + ": expected a number of seconds of 0 or more, got " +
+                      engine::QuoteForMessage(text));
   };
   const std::size_t mantissaEnd = text.find_first_of("eE");
   const std::string mantissa = text.substr(0, mantissaEnd);
@@ -55,23 +60,24 @@ double ParseSeconds(const std::string& option, const std::string& text) {
     v = 0;
   if ((errno == ERANGE && v != 0) || !std::isfinite(v) || v > kMaxSeconds)
     throw UsageError(option + ": at most " + std::to_string(static_cast<long>(kMaxSeconds)) +
-                     " seconds, got \"" + text + "\"");
+                     " seconds, got " + engine::QuoteForMessage(text));
   return v;
 }
 
 void ParseSize(const std::string& option, const std::string& text, int& w, int& h) {
   std::size_t x = text.find('x');
   if (x == std::string::npos)
-    throw UsageError(option + ": expected WxH, got \"" + text + "\"");
+    throw UsageError(option + ": expected WxH, got " + engine::QuoteForMessage(text));
   long pw = 0, ph = 0;
   try {
     pw = ParseCount(option, text.substr(0, x), std::numeric_limits<long>::max());
     ph = ParseCount(option, text.substr(x + 1), std::numeric_limits<long>::max());
   } catch (const UsageError&) {
-    throw UsageError(option + ": expected WxH, got \"" + text + "\"");
+    throw UsageError(option + ": expected WxH, got " + engine::QuoteForMessage(text));
   }
   if (pw < 1 || ph < 1 || pw > 16384 || ph > 16384)
-    throw UsageError(option + ": each side must be 1 to 16384 pixels, got \"" + text + "\"");
+    throw UsageError(option + ": each side must be 1 to 16384 pixels, got " +
+                     engine::QuoteForMessage(text));
   w = static_cast<int>(pw);
   h = static_cast<int>(ph);
 }
@@ -79,7 +85,8 @@ void ParseSize(const std::string& option, const std::string& text, int& w, int& 
 double ParseSpeed(const std::string& option, const std::string& text) {
   const double v = ParseSeconds(option, text);
   if (v < 0.05 || v > 100)
-    throw UsageError(option + ": expected a speed from 0.05 to 100, got \"" + text + "\"");
+    throw UsageError(option + ": expected a speed from 0.05 to 100, got " +
+                     engine::QuoteForMessage(text));
   return v;
 }
 
@@ -181,7 +188,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       errno = 0;
       const unsigned long long s = AllDigits(v) ? std::strtoull(v.c_str(), nullptr, 10) : 0;
       if (!AllDigits(v) || errno == ERANGE)
-        throw UsageError("--seed: expected a whole number of 0 or more, got \"" + v + "\"");
+        throw UsageError("--seed: expected a whole number of 0 or more, got " +
+                         engine::QuoteForMessage(v));
       o.seed = s;
       o.seedGiven = true;
     } else if (a == "--frames") {
@@ -228,10 +236,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--speed") {
       o.speed = ParseSpeed(a, value());
     } else {
-      throw UsageError("unknown option \"" + args[i] + "\" (see --help)");
+      throw UsageError("unknown option " + engine::QuoteForMessage(args[i]) + " (see --help)");
     }
     if (inlineValue && !valueTaken)
-      throw UsageError(a + ": takes no value, got \"" + *inlineValue + "\"");
+      throw UsageError(a + ": takes no value, got " + engine::QuoteForMessage(*inlineValue));
   }
   // Options that would be ignored are mistakes, not silent successes.
   if (o.headless && o.windowGiven)

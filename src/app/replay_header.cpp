@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/message_text.h"
 #include "engine/platform/file_ops.h"
 
 namespace app {
@@ -89,7 +90,8 @@ ReplayHeader ReplayHeader::FromJson(const nlohmann::json& json, const std::strin
   h.format = format.get<int>();
   h.version = Text(json, "version", where);
   if (h.version != GameVersion())
-    Bad(where, "made by version " + h.version + " of the game, this is version " + GameVersion());
+    Bad(where, "made by version " + engine::QuoteForMessage(h.version) +
+                   " of the game, this is version " + GameVersion());
   const nlohmann::json& seed = Member(json, "seed", where);
   if (!seed.is_number_unsigned() && !(seed.is_number_integer() && seed.get<int64_t>() >= 0))
     Bad(where, "\"seed\" is not a whole number of 0 or more");
@@ -106,7 +108,8 @@ ReplayHeader ReplayHeader::FromJson(const nlohmann::json& json, const std::strin
   for (const auto& [key, value] : settings.items()) {
     if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
         value.get<int64_t>() > std::numeric_limits<int32_t>::max() || key.size() > kMaxTextBytes)
-      Bad(where, "setting \"" + key.substr(0, 40) + "\" is not a 32-bit integer");
+      Bad(where, "setting " + engine::QuoteForMessage(engine::ShortenForMessage(key)) +
+                     " is not a 32-bit integer");
     h.settings.emplace(key, value.get<int32_t>());
   }
   const nlohmann::json& overrides = Member(json, "set", where);

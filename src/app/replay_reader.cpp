@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/message_text.h"
 #include "engine/core/time.h"
 
 namespace app {
@@ -47,7 +48,7 @@ engine::PointerEvent Pointer(const nlohmann::json& p, const std::string& where) 
   else if (kind == "up")
     e.kind = engine::PointerEvent::Kind::Up;
   else
-    Bad(where, "unknown pointer event \"" + kind.substr(0, 40) + "\"");
+    Bad(where, "unknown pointer event " + engine::QuoteForMessage(engine::ShortenForMessage(kind)));
   const int64_t id = p[1].get<int64_t>();
   if (id < 0 || id > 1023)
     Bad(where, "pointer id out of range");

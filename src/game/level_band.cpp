@@ -5,6 +5,7 @@
 #include <string>
 
 #include "duel/bottle.h"
+#include "engine/core/message_text.h"
 #include "util/range_codecs.h"
 
 const LevelBand* LevelBandTable::Find(int level) const {
@@ -124,7 +125,7 @@ LevelBand ReadPlace(const Json& j, LoadContext& ctx) {
       std::string keys;
       for (const char* k : kKeys)
         keys += std::string(" ") + k;
-      throw FieldError("unknown key " + Json(key).dump() + " (a band has:" + keys + ")");
+      throw FieldError("unknown key " + QuoteForMessage(key) + " (a band has:" + keys + ")");
     }
   }
   LevelBand band;

@@ -1,5 +1,7 @@
 #include "presentation/cue_sound.h"
 
+#include "engine/core/message_text.h"
+
 void engine::FieldCodec<CueSound>::Read(const Json& j, CueSound& v, LoadContext& ctx) {
   if (!j.is_object())
     throw FieldError(
@@ -26,7 +28,7 @@ void engine::FieldCodec<CueSound>::Read(const Json& j, CueSound& v, LoadContext&
         throw FieldError("unknown key");
       }
     } catch (const FieldError& e) {
-      throw FieldError(key + ": " + e.what());
+      throw FieldError(engine::EscapeForMessage(key) + ": " + e.what());
     }
   }
   if (!hasClip)

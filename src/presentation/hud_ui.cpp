@@ -1,5 +1,7 @@
 #include "presentation/hud_ui.h"
 
+#include "engine/core/message_text.h"
+
 #include "util/range_codecs.h"
 
 void engine::FieldCodec<HudUI>::Read(const Json& j, HudUI& v, LoadContext& ctx) {
@@ -15,7 +17,7 @@ void engine::FieldCodec<HudUI>::Read(const Json& j, HudUI& v, LoadContext& ctx) 
       else
         throw FieldError("unknown key");
     } catch (const FieldError& e) {
-      throw FieldError(key + ": " + e.what());
+      throw FieldError(engine::EscapeForMessage(key) + ": " + e.what());
     }
   }
   v = out;

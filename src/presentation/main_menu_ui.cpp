@@ -1,5 +1,7 @@
 #include "presentation/main_menu_ui.h"
 
+#include "engine/core/message_text.h"
+
 void engine::FieldCodec<MainMenuUI>::Read(const Json& j, MainMenuUI& v, LoadContext& ctx) {
   if (!j.is_object())
     throw FieldError("expected an object {\"levelText\", \"coinsText\", \"vibrations\"}");
@@ -15,7 +17,7 @@ void engine::FieldCodec<MainMenuUI>::Read(const Json& j, MainMenuUI& v, LoadCont
       else
         throw FieldError("unknown key");
     } catch (const FieldError& e) {
-      throw FieldError(key + ": " + e.what());
+      throw FieldError(engine::EscapeForMessage(key) + ": " + e.what());
     }
   }
   v = out;

@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/core/message_text.h"
+
 namespace engine {
 namespace {
 constexpr const char* kMaterials[3] = {"wallTopMat", "wallBottomMat", "floorMat"};
@@ -17,7 +19,7 @@ void FieldCodec<ThemeMaterial>::Read(const Json& j, ThemeMaterial& v, LoadContex
                                                  kColours[0],   kColours[1],   kColours[2]};
   for (const auto& [key, value] : j.items()) {
     if (!known.contains(key))
-      throw FieldError("unknown key \"" + key + "\"");
+      throw FieldError("unknown key " + QuoteForMessage(key));
   }
   ThemeMaterial out;
   Handle<Material>* mats[3] = {&out.wallTopMat, &out.wallBottomMat, &out.floorMat};

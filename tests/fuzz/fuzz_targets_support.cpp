@@ -14,6 +14,7 @@
 #include "app/run_loop.h"
 #include "app/services.h"
 #include "engine/core/log.h"
+#include "engine/core/message_text.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
@@ -183,6 +184,20 @@ const engine::Json& ShippedArena() {
   return arena;
 }
 
+// A message from outside text is one line a terminal shows as it is: UTF-8 without control
+// characters (C0, DEL, C1), whatever bytes the input held.
+bool OneEscapedLine(std::string_view what) {
+  for (std::size_t i = 0; i < what.size();) {
+    const std::size_t len = engine::Utf8Length(what, i);
+    const auto c = static_cast<unsigned char>(what[i]);
+    const bool c1 = len == 2 && c == 0xC2 && static_cast<unsigned char>(what[i + 1]) < 0xA0;
+    if (len == 0 || c < 0x20 || c == 0x7F || c1)
+      return false;
+    i += len;
+  }
+  return true;
+}
+
 bool Finite(glm::vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -219,8 +234,7 @@ void SceneLoaderInput(std::string_view data) {
     try {
       overrides.push_back(engine::ParseOverride(text));
     } catch (const engine::SceneError& e) {
-      Require(std::string_view(e.what()).find('\n') == std::string_view::npos,
-              "override error on more than one line");
+      Require(OneEscapedLine(e.what()), "override error not one escaped line");
       return;
     }
   }
@@ -231,7 +245,7 @@ void SceneLoaderInput(std::string_view data) {
   } catch (const engine::SceneError& e) {
     const std::string_view what = e.what();
     Require(what.substr(0, name.size() + 2) == name + ": ", "error without the file name");
-    Require(what.find('\n') == what.npos, "error on more than one line");
+    Require(OneEscapedLine(what), "error not one escaped line");
     return;
   }
   // A loaded scene can always be written out again.
@@ -255,6 +269,8 @@ void SettingsReaderInput(std::string_view data) {
   }
   for (const auto& [key, value] : store.values())
     Require(store.GetInt(key, value == 0 ? 1 : 0) == value, "stored value reads back different");
+  for (const engine::Log::Line& line : log.Lines())
+    Require(OneEscapedLine(line.text), "log line not one escaped line");
 }
 
 void TouchScriptInput(std::string_view data) {
@@ -269,7 +285,7 @@ void TouchScriptInput(std::string_view data) {
   } catch (const engine::TouchScriptError& e) {
     const std::string_view what = e.what();
     Require(what.substr(0, name.size() + 1) == name + ":", "error without the file name");
-    Require(what.find('\n') == what.npos, "error on more than one line");
+    Require(OneEscapedLine(what), "error not one escaped line");
   }
 }
 

@@ -49,6 +49,9 @@ TEST(TouchScriptTest, MalformedLinesNameTheFileAndLine) {
   };
   const Case cases[] = {
       {"0 tap 1 2", "in.txt:1: unknown event \"tap\""},
+      // What the script holds is escaped in the message, which stays one line.
+      {"0 t\x1b[2Jap 1 2", "in.txt:1: unknown event \"t\\u001b[2Jap\""},
+      {"0 down \xff\xC2\x9B 2", "in.txt:1: X coordinate \"\\xff\\u009b\" is not a number"},
       {"0 down 1", "in.txt:1: missing Y coordinate"},
       {"0 click", "in.txt:1: missing X coordinate"},
       {"0 down 1 y", "in.txt:1: Y coordinate \"y\" is not a number"},

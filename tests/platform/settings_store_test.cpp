@@ -19,6 +19,7 @@
 
 #include "engine/core/log.h"
 #include "platform_test_support.h"
+#include "support/message_check_support.h"
 
 namespace {
 
@@ -348,6 +349,23 @@ TEST(SettingsStore, OutOfRangeLevelsAreNotBroken) {
     EXPECT_TRUE(store.corruptCopy().empty());
     EXPECT_FALSE(store.dirty());
   }
+}
+
+// What a broken file holds reaches the warnings escaped: a dropped key's newline or ESC
+// sequence, and the stray byte the parser stopped at.
+TEST(SettingsStore, TextOfABrokenFileIsEscapedInItsWarnings) {
+  TempDir dir;
+  const std::string path = dir / "settings.json";
+  WriteText(path,
+            "{\"lev\\nel\\u001b[2J\": \"x\", \"c\\u009b\": [1], \"level\": 2, \"k\": \"\xff\"}");
+  LogCapture log;
+  SettingsStore store(path);
+  EXPECT_EQ(store.values(), (Values{{"level", 2}}));
+  EXPECT_TRUE(log.Contains("key \"lev\\nel\\u001b[2J\" in "));
+  EXPECT_TRUE(log.Contains("key \"c\\u009b\" in "));
+  EXPECT_TRUE(log.Contains("('\"\\xff')"));
+  for (const auto& line : log.Lines())
+    EXPECT_TRUE(test_support::IsOnePrintableLine(line.text));
 }
 
 // Only a regular file is ever set aside or replaced: anything else at the path is refused

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 1 column 27: invalid UTF-8"},
         BadFile{"ByteOrderMarkTwice", "\xEF\xBB\xBF\xEF\xBB\xBF{}",
                 "line 1 column 4: syntax error while parsing value - invalid literal; last read: "
-                "'\xEF\xBB\xBF\xEF'"},
+                "'\xEF\xBB\xBF\\xef'"},
         // The shape of the file.
         BadFile{"TopLevelArray", "[]", "the top level must be an object"},
         BadFile{"UnknownTopLevelKey", R"({"object": []})",

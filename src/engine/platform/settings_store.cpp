@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/message_text.h"
 #include "engine/platform/sleeping_worker.h"
 #include "engine/platform/xdg_path.h"
 
@@ -150,7 +151,7 @@ class SettingsReader {
     const std::string what = e.what();
     const std::size_t colon = what.rfind(": ");
     if (colon != std::string::npos)
-      error += " (" + what.substr(colon + 2) + ")";
+      error += " (" + EscapeForMessage(what.substr(colon + 2)) + ")";
     return false;
   }
 
@@ -246,7 +247,7 @@ SettingsRead ReadSettings(FileOps& ops, const std::string& path) {
     Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
   }
   for (const auto& [key, why] : reader.invalid) {
-    Log::Warning("settings", "key \"" + key + "\" in " + path + " is dropped (" + why +
+    Log::Warning("settings", "key " + QuoteForMessage(key) + " in " + path + " is dropped (" + why +
                                  "); it falls back to its default");
   }
   read.broken = reader.broken();

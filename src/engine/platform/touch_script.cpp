@@ -1,5 +1,6 @@
 #include "engine/platform/touch_script.h"
 
+#include "engine/core/message_text.h"
 #include "engine/platform/file_ops.h"
 
 #include <cerrno>
@@ -31,10 +32,7 @@ std::vector<std::string_view> Tokens(std::string_view line) {
 }
 
 std::string Shown(std::string_view token) {
-  std::string out = "\"";
-  for (char c : token.substr(0, 40))
-    out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  return out + (token.size() > 40 ? "...\"" : "\"");
+  return QuoteForMessage(ShortenForMessage(token));
 }
 
 bool ParseNumber(std::string_view token, double& out) {

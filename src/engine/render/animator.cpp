@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/message_text.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -52,7 +53,8 @@ AnimationTrack ReadTrack(const Json& j) {
     std::string names;
     for (const auto& entry : kPropertyNames)
       names += std::string(" ") + entry.first;
-    throw FieldError("unknown property " + property->dump() + ", expected one of" + names);
+    throw FieldError("unknown property " + QuoteForMessage(property->get<std::string>()) +
+                     ", expected one of" + names);
   }
   if (auto relative = j.find("relative"); relative != j.end()) {
     if (!relative->is_boolean())

@@ -56,7 +56,7 @@ struct FieldCodec<std::map<std::string, float, std::less<>>> {
       try {
         out[key] = FieldCodec<float>::ReadNumber(value);
       } catch (const FieldError& e) {
-        throw FieldError(key + ": " + e.what());
+        throw FieldError(EscapeForMessage(key) + ": " + e.what());
       }
     }
     v = std::move(out);

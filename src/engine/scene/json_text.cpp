@@ -7,42 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/message_text.h"
+
 namespace engine {
 namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
-std::size_t Utf8Length(std::string_view s, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  std::size_t len;
-  uint32_t cp;
-  if (c < 0x80)
-    return 1;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size())
-    return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80)
-      return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
-  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) ||
-      cp > 0x10FFFF)
-    return 0;
-  return len;
-}
 
 // "line L column C": L counts the line breaks before `offset`, C the bytes since the last one.
 // With `column` the byte's own column (1 for the first of a line); without, the count of bytes
@@ -441,7 +409,7 @@ class CheckedBuilder : public nlohmann::json_sax<Json> {
         if (text_[quote] == '"' && backslashes % 2 == 0)
           break;
       }
-      return Fail(Where(text_, quote, true) + ": duplicate key " + Quoted(name));
+      return Fail(Where(text_, quote, true) + ": duplicate key " + QuoteForMessage(name));
     }
     slot_ = &slot->second;
     return true;
@@ -477,8 +445,9 @@ class CheckedBuilder : public nlohmann::json_sax<Json> {
       if (end == what.npos || end < start)
         end = what.size() - 1;
       if (end >= start)
-        what.replace(start, end - start,
-                     ShortenForMessage(std::string_view(what).substr(start, end - start)));
+        what.replace(
+            start, end - start,
+            EscapeForMessage(ShortenForMessage(std::string_view(what).substr(start, end - start))));
     }
     error = JsonTextError{std::move(what), true};
     return false;
@@ -486,10 +455,6 @@ class CheckedBuilder : public nlohmann::json_sax<Json> {
 
  private:
   std::size_t Offset() const { return static_cast<std::size_t>(read_ - text_.data()); }
-
-  static std::string Quoted(const std::string& s) {
-    return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
-  }
 
   bool Fail(std::string message) {
     error = JsonTextError{std::move(message)};
@@ -535,16 +500,6 @@ class CheckedBuilder : public nlohmann::json_sax<Json> {
 };
 
 }  // namespace
-
-std::string ShortenForMessage(std::string_view token) {
-  constexpr std::size_t kShown = 40;
-  if (token.size() <= kShown)
-    return std::string(token);
-  std::size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(token[cut]) & 0xC0) == 0x80)
-    --cut;
-  return std::string(token.substr(0, cut)) + "...";
-}
 
 std::optional<JsonTextError> ParseJsonText(std::string_view text, Json& out) {
   {

@@ -28,7 +28,4 @@ struct JsonTextError {
 // it; this reads in one pass and reports the first fault with its line and column.
 std::optional<JsonTextError> ParseJsonText(std::string_view text, Json& out);
 
-// A piece of the text inside a message: at most 40 bytes, cut at a character boundary.
-std::string ShortenForMessage(std::string_view token);
-
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include "engine/core/component.h"
 #include "engine/core/component_type.h"
 #include "engine/core/handle.h"
+#include "engine/core/message_text.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
@@ -454,7 +455,8 @@ class TypeBuilder {
             return;
           }
         }
-        throw FieldError("unknown member " + Json(j.get<std::string>()).dump() + Members(names));
+        throw FieldError("unknown member " + QuoteForMessage(j.get<std::string>()) +
+                         Members(names));
       }
       if (j.is_number_integer() && j.get<int64_t>() >= 0 &&
           j.get<int64_t>() < static_cast<int64_t>(names.size())) {
@@ -504,7 +506,9 @@ class TypeBuilder {
             }
           }
           if (!found)
-            throw FieldError("unknown flag " + e.dump());
+            throw FieldError("unknown flag " + (e.is_string()
+                                                    ? QuoteForMessage(e.get<std::string>())
+                                                    : EscapeForMessage(e.dump())));
         }
       } else {
         throw FieldError("expected an integer or a list of flag names");

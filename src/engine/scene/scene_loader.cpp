@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/message_text.h"
 #include "engine/core/transform.h"
 #include "engine/platform/file_ops.h"
 #include "engine/scene/json_text.h"
@@ -33,11 +34,6 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
-
-// A user's text inside a message: quoted and escaped, so the message stays on one line.
-std::string Quote(std::string_view s) {
-  return Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 std::string Join(std::initializer_list<std::string_view> parts) {
   std::string out;
@@ -56,13 +52,13 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 
 Json ParseText(const std::string& text, const std::string& name) {
   if (text.size() > kMaxFileBytes)
-    throw SceneError(name + ": file is larger than 4 MiB (" + std::to_string(text.size()) +
-                     " bytes)");
+    throw SceneError(EscapeForMessage(name) + ": file is larger than 4 MiB (" +
+                     std::to_string(text.size()) + " bytes)");
   if (text.empty())
-    throw SceneError(name + ": the file is empty");
+    throw SceneError(EscapeForMessage(name) + ": the file is empty");
   Json root;
   if (std::optional<JsonTextError> error = ParseJsonText(text, root))
-    throw SceneError(name + ": " + error->message);
+    throw SceneError(EscapeForMessage(name) + ": " + error->message);
   return root;
 }
 
@@ -105,9 +101,9 @@ class SceneBuilder final : public LoadContext {
       throw Error("", "", "the top level must be an object");
     for (const auto& [key, value] : root.items()) {
       if (key != "objects" && key != "templates")
-        throw Error(
-            "", "",
-            "unknown top-level key " + Quote(key) + " (expected \"objects\" and \"templates\")");
+        throw Error("", "",
+                    "unknown top-level key " + QuoteForMessage(key) +
+                        " (expected \"objects\" and \"templates\")");
       if (!value.is_array())
         throw Error(key, "", "expected an array");
     }
@@ -150,7 +146,7 @@ class SceneBuilder final : public LoadContext {
       throw Error(o.objectPath, "", "--set: no such object");
     const TypeInfo* type = Registry::Global().Find(o.typeName);
     if (!type)
-      throw Error(o.objectPath, "", "--set: unknown component type " + Quote(o.typeName));
+      throw Error(o.objectPath, "", "--set: unknown component type " + QuoteForMessage(o.typeName));
     const LoadedComponent* target = nullptr;
     for (const LoadedComponent& lc : components_) {
       if (&lc.component->object() == object->second && type->IsInstance(*lc.component)) {
@@ -188,7 +184,8 @@ class SceneBuilder final : public LoadContext {
   SceneObject& ResolveObject(std::string_view reference) override {
     auto [path, type] = SplitReference(reference);
     if (!type.empty())
-      throw FieldError(Quote(reference) + " names a component; an object reference is \"@path\"");
+      throw FieldError(QuoteForMessage(reference) +
+                       " names a component; an object reference is \"@path\"");
     return FindObject(reference, path);
   }
 
@@ -201,7 +198,8 @@ class SceneBuilder final : public LoadContext {
     if (!typeName.empty()) {
       type = Registry::Global().Find(typeName);
       if (!type)
-        throw FieldError(Quote(reference) + ": unknown component type " + Quote(typeName));
+        throw FieldError(QuoteForMessage(reference) + ": unknown component type " +
+                         QuoteForMessage(typeName));
     }
     Component* named = nullptr;  // the first of the named type, when none fits
     for (const auto& c : object.components()) {
@@ -214,16 +212,19 @@ class SceneBuilder final : public LoadContext {
     }
     const std::string expected(expectedType);
     if (!type)
-      throw FieldError(Quote(reference) + " has no " + expected);
+      throw FieldError(QuoteForMessage(reference) + " has no " + expected);
     if (!named)
-      throw FieldError(Quote(reference) + " names nothing (" + std::string(path) + " has no " +
-                       std::string(typeName) + ")");
-    throw FieldError(Quote(reference) + " is a " + named->TypeName() + ", expected a " + expected);
+      throw FieldError(QuoteForMessage(reference) + " names nothing (" + EscapeForMessage(path) +
+                       " has no " + std::string(typeName) + ")");
+    throw FieldError(QuoteForMessage(reference) + " is a " + named->TypeName() + ", expected a " +
+                     expected);
   }
 
  private:
   SceneError Error(std::string_view objectPath, std::string_view field, std::string_view what) {
-    return SceneError(Join({file_, objectPath, field, what}));
+    // Paths and field names come from the file or the command line; `what` quotes its own.
+    return SceneError(Join(
+        {EscapeForMessage(file_), EscapeForMessage(objectPath), EscapeForMessage(field), what}));
   }
 
   static std::string KnownFields(const TypeInfo& type) {
@@ -267,14 +268,14 @@ class SceneBuilder final : public LoadContext {
   // "@a/b:Type" -> ("a/b", "Type").
   static std::pair<std::string_view, std::string_view> SplitReference(std::string_view ref) {
     if (ref.empty() || ref[0] != '@')
-      throw FieldError("expected a reference starting with \"@\", got " + Quote(ref));
+      throw FieldError("expected a reference starting with \"@\", got " + QuoteForMessage(ref));
     std::string_view body = ref.substr(1);
     std::size_t colon = body.find(':');
     if (colon == body.npos)
       return {body, {}};
     std::string_view type = body.substr(colon + 1);
     if (type.empty())
-      throw FieldError(Quote(ref) + ": missing the type after ':'");
+      throw FieldError(QuoteForMessage(ref) + ": missing the type after ':'");
     return {body.substr(0, colon), type};
   }
 
@@ -288,14 +289,15 @@ class SceneBuilder final : public LoadContext {
     if (slash == path.npos) {
       std::string_view first = path.substr(0, path.find('/'));
       if (!first.empty() && first[0] == '#')
-        throw FieldError(Quote(reference) + " names nothing (no template " +
-                         Quote(first.substr(1)) + ")");
-      throw FieldError(Quote(reference) + " names nothing (no top-level object " + Quote(first) +
-                       ")");
+        throw FieldError(QuoteForMessage(reference) + " names nothing (no template " +
+                         QuoteForMessage(first.substr(1)) + ")");
+      throw FieldError(QuoteForMessage(reference) + " names nothing (no top-level object " +
+                       QuoteForMessage(first) + ")");
     }
     std::string_view rest = path.substr(slash + 1);
-    throw FieldError(Quote(reference) + " names nothing (" + std::string(path.substr(0, slash)) +
-                     " has no child " + Quote(rest.substr(0, rest.find('/'))) + ")");
+    throw FieldError(QuoteForMessage(reference) + " names nothing (" +
+                     EscapeForMessage(path.substr(0, slash)) + " has no child " +
+                     QuoteForMessage(rest.substr(0, rest.find('/'))) + ")");
   }
 
   void BuildObject(const Json& j, const std::string& where, Transform* parent,
@@ -324,7 +326,7 @@ class SceneBuilder final : public LoadContext {
                                                                "scale",  "components", "children"};
     for (const auto& [key, value] : j.items()) {
       if (!kKeys.count(key))
-        throw Error(path, "", "unknown key " + Quote(key));
+        throw Error(path, "", "unknown key " + QuoteForMessage(key));
     }
 
     SceneObject& object =
@@ -405,7 +407,7 @@ class SceneBuilder final : public LoadContext {
     const std::string typeName = typeIt->get<std::string>();
     const TypeInfo* type = Registry::Global().Find(typeName);
     if (!type)
-      throw Error(path, where, "unknown component type " + Quote(typeName));
+      throw Error(path, where, "unknown component type " + QuoteForMessage(typeName));
 
     bool enabled = true;
     if (auto it = j.find("enabled"); it != j.end()) {
@@ -515,7 +517,8 @@ void DumpTree(const SceneObject& object, Json& out) {
 FieldOverride ParseOverride(const std::string& text) {
   auto fail = [&](const std::string& why) {
     // The caller says which option it came from.
-    return SceneError(Quote(text) + ": " + why + " (expected path/to/object:Type.field=value)");
+    return SceneError(QuoteForMessage(text) + ": " + why +
+                      " (expected path/to/object:Type.field=value)");
   };
   const std::size_t equals = text.find('=');
   if (equals == text.npos)

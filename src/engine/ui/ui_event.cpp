@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/message_text.h"
 
 namespace engine::ui_event_detail {
 namespace {
@@ -16,17 +17,13 @@ std::vector<std::pair<const Component*, const MethodInfo*>>& Running() {
   return running;
 }
 
-std::string Quoted(const std::string& s) {
-  return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 }  // namespace
 
 RunningCall::RunningCall(const Component& component, const MethodInfo& method)
     : component_(&component), method_(&method) {
   auto& running = Running();
-  entered_ = std::find(running.begin(), running.end(), std::pair(component_, method_)) ==
-             running.end();
+  entered_ =
+      std::find(running.begin(), running.end(), std::pair(component_, method_)) == running.end();
   if (entered_)
     running.emplace_back(component_, method_);
 }
@@ -49,7 +46,8 @@ UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argTyp
     throw FieldError("expected {\"target\": \"@path\", \"method\": \"Name\"}");
   for (const auto& [key, value] : j.items()) {
     if (key != "target" && key != "method")
-      throw FieldError("unknown key " + Quoted(key) + " (a target has \"target\" and \"method\")");
+      throw FieldError("unknown key " + QuoteForMessage(key) +
+                       " (a target has \"target\" and \"method\")");
   }
   const std::string reference = j["target"].get<std::string>();
   const std::string method = j["method"].get<std::string>();
@@ -62,7 +60,8 @@ UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argTyp
   };
   Component* found = nullptr;
   if (namesType) {
-    found = &ctx.ResolveComponent(reference, fits, "component with a method " + Quoted(method));
+    found = &ctx.ResolveComponent(reference, fits,
+                                  "component with a method " + QuoteForMessage(method));
   } else {
     SceneObject& object = ctx.ResolveObject(reference);
     for (const auto& c : object.components()) {
@@ -75,14 +74,14 @@ UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argTyp
       std::string types;
       for (const auto& c : object.components())
         types += (types.empty() ? "" : ", ") + c->TypeName();
-      throw FieldError(Quoted(reference) + " has no method " + Quoted(method) +
+      throw FieldError(QuoteForMessage(reference) + " has no method " + QuoteForMessage(method) +
                        " (its components: " + (types.empty() ? "none" : types) + ")");
     }
   }
   const MethodInfo& m = *TypeInfoOf(*found)->FindMethod(method);
   if (m.arity == 1 && m.argType != argType) {
     throw FieldError(
-        Quoted(found->TypeName() + "." + method) + " takes an argument that " +
+        QuoteForMessage(found->TypeName() + "." + method) + " takes an argument that " +
         (*argType ? "does not fit this notification's bool" : "this notification does not pass"));
   }
   return {found, method};

@@ -368,6 +368,37 @@ TEST(SettingsStore, TextOfABrokenFileIsEscapedInItsWarnings) {
     EXPECT_TRUE(test_support::IsOnePrintableLine(line.text));
 }
 
+// The lock is our own file beside the settings: a link there, dangling or not, is refused and
+// left as it is, and nothing is made or opened where it points.
+TEST(SettingsStore, LinkAsTheLockIsRefusedAndNotFollowed) {
+  for (const bool dangling : {true, false}) {
+    SCOPED_TRACE(dangling ? "dangling" : "to a file");
+    TempDir dir;
+    const std::string path = dir / "settings.json";
+    const std::string target = dir / "elsewhere";
+    WriteText(path, "{\"level\": 4}");
+    if (!dangling)
+      WriteText(target, "kept");
+    ASSERT_EQ(symlink(target.c_str(), (path + ".lock").c_str()), 0);
+    try {
+      SettingsStore store(path, engine::FileOps::Posix(), /*lockForRun=*/true);
+      ADD_FAILURE() << "the lock was taken";
+    } catch (const engine::SettingsError& e) {
+      EXPECT_EQ(std::string(e.what()), "settings lock " + path +
+                                           ".lock cannot be used (a symbolic link, which is not "
+                                           "followed); it is left untouched");
+    }
+    struct stat st {};
+    EXPECT_EQ(lstat(target.c_str(), &st), dangling ? -1 : 0);
+    if (!dangling) {
+      EXPECT_EQ(ReadText(target), "kept");
+    }
+    ASSERT_EQ(lstat((path + ".lock").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadText(path), "{\"level\": 4}");
+  }
+}
+
 // Only a regular file is ever set aside or replaced: anything else at the path is refused
 // and stays exactly as it was, whatever kind of thing it is and however it is reached.
 TEST(SettingsStore, WhatIsNotARegularFileIsRefusedAndLeftAlone) {

@@ -583,14 +583,19 @@ void SettingsStore::Lock() {
   };
   if (int err = ops_->MakeDirs(ParentDir(path_)); err != 0)
     return readOnly(err);
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0)
+  // A link is not followed, not even to create its target: the lock is our own file beside the
+  // settings, and a dangling link there must not make a file wherever it points.
+  const int fd =
+      ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0 && errno != ELOOP)
     return readOnly(errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw SettingsError("settings lock " + lockPath +
-                        " cannot be used (not a regular file); it is left untouched");
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const char* what = fd >= 0 ? "not a regular file" : "a symbolic link, which is not followed";
+    if (fd >= 0)
+      ::close(fd);
+    throw SettingsError("settings lock " + lockPath + " cannot be used (" + what +
+                        "); it is left untouched");
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;

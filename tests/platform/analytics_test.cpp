@@ -200,6 +200,99 @@ TEST(Analytics, UnwritableFileWarnsAndTheGameCarriesOn) {
   EXPECT_FALSE(ReadAnalytics(dir / "missing.jsonl").ok);
 }
 
+// A file of reports just under the size at which it is rotated.
+std::string ReportsOfSize(std::size_t bytes) {
+  AnalyticsReport report;
+  report.time = "2027-01-01T00:00:00.000Z";
+  report.session = std::string(32, 'a');
+  report.kind = Analytics::kLevelStarted;
+  report.level = "1";
+  const std::string line = Analytics::ToJsonLine(report) + "\n";
+  std::string text;
+  while (text.size() + line.size() <= bytes)
+    text += line;
+  return text;
+}
+
+// Reports past a MiB go on in a fresh file, the full one kept as the one rotation file: the last
+// MiB or more is always there, in order, and neither file grows past the size.
+TEST(Analytics, AFullFileIsRotatedKeepingTheLastMiBOfReports) {
+  TempDir dir;
+  const std::string path = dir / "analytics.jsonl";
+  // About two and a half times the size in reports of some 130 bytes: the rotation file is
+  // replaced once.
+  const int sent = 20000;
+  {
+    Analytics analytics(path);
+    for (int i = 0; i < sent; ++i)
+      ASSERT_TRUE(analytics.LevelStarted(std::to_string(i)));
+  }
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"analytics.jsonl", "analytics.jsonl.1"}));
+  const auto older = ReadAnalytics(path + ".1");
+  const auto newer = ReadAnalytics(path);
+  ASSERT_TRUE(older.ok && newer.ok);
+  EXPECT_EQ(older.skippedLines + newer.skippedLines, 0);
+  EXPECT_LE(std::filesystem::file_size(path + ".1"), Analytics::kRotateBytes);
+  EXPECT_LE(std::filesystem::file_size(path), Analytics::kRotateBytes);
+  EXPECT_GE(std::filesystem::file_size(path + ".1") + std::filesystem::file_size(path),
+            Analytics::kRotateBytes);
+  std::vector<AnalyticsReport> kept = older.reports;
+  kept.insert(kept.end(), newer.reports.begin(), newer.reports.end());
+  ASSERT_FALSE(kept.empty());
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    ASSERT_EQ(kept[k].level, std::to_string(sent - static_cast<int>(kept.size() - k))) << k;
+}
+
+// Only the game's own files of reports are renamed or replaced: with anything else at either
+// name the reports go on into the file as it is, after one warning, and nothing is touched.
+TEST(Analytics, WhatIsNotAFileOfReportsIsNotRotated) {
+  enum class Other { NotReportsAsOlder, FolderAsOlder, LinkAsOlder, LinkAsTheFile, NotReports };
+  for (const Other other : {Other::NotReportsAsOlder, Other::FolderAsOlder, Other::LinkAsOlder,
+                            Other::LinkAsTheFile, Other::NotReports}) {
+    SCOPED_TRACE(static_cast<int>(other));
+    TempDir dir;
+    const std::string path = dir / "analytics.jsonl";
+    const std::string full = ReportsOfSize(Analytics::kRotateBytes - 10);
+    std::string file = path;
+    switch (other) {
+      case Other::NotReportsAsOlder:
+        WriteText(path + ".1", "my notes\n");
+        break;
+      case Other::FolderAsOlder:
+        std::filesystem::create_directory(path + ".1");
+        break;
+      case Other::LinkAsOlder:
+        WriteText(dir / "elsewhere.jsonl", full);
+        std::filesystem::create_symlink(dir / "elsewhere.jsonl", path + ".1");
+        break;
+      case Other::LinkAsTheFile:
+        file = dir / "target.jsonl";
+        std::filesystem::create_symlink(file, path);
+        break;
+      case Other::NotReports:
+        break;
+    }
+    WriteText(file, other == Other::NotReports ? "notes\n" + full : full);
+    const std::vector<std::string> before = dir.List();
+    LogCapture log;
+    {
+      Analytics analytics(path);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(analytics.LevelStarted(std::to_string(i)));
+    }
+    EXPECT_EQ(log.Count("is not rotated"), 1);
+    EXPECT_EQ(dir.List(), before);
+    EXPECT_EQ(ReadAnalytics(path).reports.back().level, "2");
+    EXPECT_GT(std::filesystem::file_size(file), Analytics::kRotateBytes);
+    if (other == Other::NotReportsAsOlder) {
+      EXPECT_EQ(ReadText(path + ".1"), "my notes\n");
+    }
+    if (other == Other::LinkAsOlder) {
+      EXPECT_TRUE(std::filesystem::is_symlink(path + ".1"));
+    }
+  }
+}
+
 // A long session keeps its newest reports in memory, not all of them; Take still hands out
 // each kept report once.
 TEST(Analytics, KeepsOnlyTheNewestReportsInMemory) {

@@ -70,6 +70,18 @@ std::string NewSessionId() {
   return text;
 }
 
+// Whether the file open as `fd` starts with a whole report: a file of reports, not something
+// else that happens to have the name.
+bool StartsWithReport(int fd) {
+  char head[4096];
+  const ssize_t n = ::pread(fd, head, sizeof head, 0);
+  if (n <= 0)
+    return false;
+  const std::string_view text(head, static_cast<std::size_t>(n));
+  const std::size_t end = text.find('\n');
+  return end != std::string_view::npos && Analytics::FromJsonLine(text.substr(0, end));
+}
+
 }  // namespace
 
 Analytics::Analytics() = default;
@@ -246,19 +258,26 @@ Analytics::Failure Analytics::AppendLine(const std::string& line) {
   struct stat st {};
   if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || st.st_nlink == 0))
     CloseFile();
-  if (fd_ < 0) {
-    if (int err = FileOps::Posix().MakeDirs(ParentDir(path_)); err != 0)
-      return fail("create the folder of", err);
-    // Non-blocking so that a FIFO at the path cannot hang the game; readable too, to look at
-    // the last byte before appending.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd_ < 0)
-      return fail("open", errno);
-    if (::fstat(fd_, &st) != 0) {
-      const int statErr = errno;
-      CloseFile();
-      return fail("append to", statErr);
+  // A file this report would take past the size is rotated once and a fresh one made.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (fd_ < 0) {
+      if (int err = FileOps::Posix().MakeDirs(ParentDir(path_)); err != 0)
+        return fail("create the folder of", err);
+      // Non-blocking so that a FIFO at the path cannot hang the game; readable too, to look at
+      // the last byte before appending.
+      fd_ = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+      if (fd_ < 0)
+        return fail("open", errno);
+      if (::fstat(fd_, &st) != 0) {
+        const int statErr = errno;
+        CloseFile();
+        return fail("append to", statErr);
+      }
     }
+    if (pass == 1 || !S_ISREG(st.st_mode) || st.st_size == 0 ||
+        static_cast<uint64_t>(st.st_size) + line.size() <= kRotateBytes || !Rotate(st))
+      break;
+    CloseFile();
   }
   if (!S_ISREG(st.st_mode)) {
     CloseFile();
@@ -289,6 +308,40 @@ Analytics::Failure Analytics::AppendLine(const std::string& line) {
     return fail("append to", err);
   }
   return {};
+}
+
+bool Analytics::Rotate(const struct stat& open) {
+  if (rotateRefused_)
+    return false;
+  const std::string older = path_ + ".1";
+  const auto refuse = [&](const std::string& why) {
+    rotateRefused_ = true;
+    Log::Warning("analytics", path_ + " is over 1 MiB and is not rotated (" + why +
+                                  "); the reports go on into it");
+    return false;
+  };
+  // The name must still be the open file itself, not a link to it or another file since.
+  struct stat named {};
+  if (::lstat(path_.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+      named.st_dev != open.st_dev || named.st_ino != open.st_ino)
+    return refuse("it is not a plain file at its own name");
+  if (!StartsWithReport(fd_))
+    return refuse("it does not start with a report");
+  const int old = ::open(older.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (old < 0 && errno != ENOENT)
+    return refuse(older + (errno == ELOOP
+                               ? " is a link, which is not followed"
+                               : " cannot be opened: " + std::string(std::strerror(errno))));
+  if (old >= 0) {
+    struct stat st {};
+    const bool reports = ::fstat(old, &st) == 0 && S_ISREG(st.st_mode) && StartsWithReport(old);
+    ::close(old);
+    if (!reports)
+      return refuse(older + " is not a file of reports, and it is left untouched");
+  }
+  if (::rename(path_.c_str(), older.c_str()) != 0)
+    return refuse("cannot rename it to " + older + ": " + std::strerror(errno));
+  return true;
 }
 
 std::string Analytics::ToJsonLine(const AnalyticsReport& report) {

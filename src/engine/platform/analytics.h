@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +86,12 @@ class Analytics {
   // Stamped on every report from now on, so that figures can be told apart by release.
   void SetVersion(std::string version) { version_ = std::move(version); }
 
+  // A file that a report would take past this size is first renamed to "<file>.1" (in place of
+  // the one before), so the last MiB or more of reports is kept and the two files stay bounded.
+  // Only files of reports are renamed or replaced: anything else at either name stops rotating,
+  // with one warning, and the reports go on being appended.
+  static constexpr std::size_t kRotateBytes = std::size_t{1} << 20;
+
   // One JSON line, without the newline.
   static std::string ToJsonLine(const AnalyticsReport& report);
   // Parses one line; nullopt when it is not a whole, valid report.
@@ -99,13 +107,16 @@ class Analytics {
   bool Append(const std::string& line);
   Failure AppendLine(const std::string& line);
   bool Warn(const Failure& failure) const;
+  // Renames the open file (seen as `open`) over "<file>.1" when both are ours; false when not.
+  bool Rotate(const struct stat& open);
   void CloseFile();
 
   std::string path_;
   std::string version_;
   std::vector<AnalyticsReport> sent_;
   std::size_t taken_ = 0;
-  int fd_ = -1;  // the file, kept open between reports
+  int fd_ = -1;                 // the file, kept open between reports
+  bool rotateRefused_ = false;  // warned once that the file is not rotated
   bool queueNext_ = false;
   bool queued_ = false;             // reports handed to the writer and not yet waited for
   std::unique_ptr<Writer> writer_;  // with a file: the worker of the queued reports

@@ -108,13 +108,19 @@ bool Renderer::SoftwareDriver() {
 Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int samples) {
   if (samples == kDriverSamples)
     samples = SoftwareDriver() ? kSoftwareSamples : 4;
+  asked_ = samples;
   if (samples > 1) {
     int most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     samples_ = std::min(samples, most);
     if (samples_ < 2) {
-      Log::Warning("render", "no multisampling on this driver; edges are drawn without it");
+      Log::Warning("render", "no multisampling on this driver (" + std::to_string(samples) +
+                                 " samples per pixel asked for); edges are drawn without it");
       samples_ = 1;
+    } else if (samples_ < samples) {
+      Log::Warning("render", std::to_string(samples) +
+                                 " samples per pixel asked for; the driver draws at most " +
+                                 std::to_string(samples_) + ", and these are drawn");
     }
   }
   const std::string dir = assetDir + "/shaders";
@@ -245,8 +251,12 @@ bool Renderer::EnsureMultisample(glm::ivec2 size) {
   const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!complete || glGetError() != GL_NO_ERROR) {
-    Log::Warning("render", "the driver cannot draw " + std::to_string(samples_) +
-                               " samples per pixel; edges are drawn without multisampling");
+    // Named as asked for: a count the driver lowered is not what the player gave.
+    const std::string lowered =
+        samples_ < asked_ ? " (nor " + std::to_string(samples_) + ", its most)" : "";
+    Log::Warning("render", "the driver cannot draw the " + std::to_string(asked_) +
+                               " samples per pixel asked for" + lowered +
+                               "; edges are drawn without multisampling");
     FreeMultisample();
     samples_ = 1;
     return false;

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
@@ -42,8 +43,8 @@ FontAtlas::FontAtlas(const std::string& fontFile) {
 }
 
 FontAtlas::~FontAtlas() {
-  for (auto& [size, face] : faces_)
-    glDeleteTextures(1, &face->texture);
+  for (auto& [size, made] : faces_)
+    glDeleteTextures(1, &made.face->texture);
 }
 
 FontAtlas::Baked FontAtlas::Bake(const std::vector<unsigned char>& ttf, int pixels,
@@ -157,6 +158,14 @@ void FontAtlas::StartAhead(unsigned workers) {
     sizes[w].push_back(pixels);
   }
   ahead_.clear();
+  // Faces baked ahead and never asked for (a panel not shown at a size the window left) are
+  // dropped past the same bound as the made ones.
+  for (auto it = baking_.begin(); it != baking_.end() && baking_.size() > kMaxFaces;) {
+    if (it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      it = baking_.erase(it);
+    else
+      ++it;
+  }
   std::erase_if(workers_, [](const std::unique_ptr<Worker>& w) { return w->done.load(); });
   for (std::size_t w = 0; w < sizes.size() && w < dealt; ++w) {
     try {
@@ -179,8 +188,10 @@ void FontAtlas::StartAhead(unsigned workers) {
 const FontAtlas::Face& FontAtlas::At(int pixels) {
   pixels = std::clamp(pixels, kSmallest, kLargest);
   auto it = faces_.find(pixels);
-  if (it != faces_.end())
-    return *it->second;
+  if (it != faces_.end()) {
+    it->second.lastUsed = frame_;
+    return *it->second.face;
+  }
 
   Baked baked;
   if (auto pending = baking_.find(pixels); pending != baking_.end()) {
@@ -201,8 +212,24 @@ const FontAtlas::Face& FontAtlas::At(int pixels) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   const Face& ref = *face;
-  faces_.emplace(pixels, std::move(face));
+  faces_.emplace(pixels, Made{std::move(face), frame_});
+  ForgetUnused();
   return ref;
+}
+
+void FontAtlas::ForgetUnused() {
+  while (faces_.size() > kMaxFaces) {
+    auto oldest = faces_.end();
+    for (auto it = faces_.begin(); it != faces_.end(); ++it) {
+      if (it->second.lastUsed != frame_ &&
+          (oldest == faces_.end() || it->second.lastUsed < oldest->second.lastUsed))
+        oldest = it;
+    }
+    if (oldest == faces_.end())
+      return;  // all in use this frame
+    glDeleteTextures(1, &oldest->second.face->texture);
+    faces_.erase(oldest);
+  }
 }
 
 float FontAtlas::Measure(const Face& face, const std::string& utf8) const {

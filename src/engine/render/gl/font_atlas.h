@@ -41,9 +41,16 @@ class FontAtlas {
   FontAtlas(const FontAtlas&) = delete;
   FontAtlas& operator=(const FontAtlas&) = delete;
 
+  // Faces kept made at once, beyond those in use this frame: every window size has sizes of its
+  // own, and a window resized for an hour must not keep a face (a texture) for each. The least
+  // recently used go first; a face used this frame stays until the frame is over.
+  static constexpr std::size_t kMaxFaces = 32;
+  // A new frame: the faces its labels use are marked as they ask for them.
+  void BeginFrame() { ++frame_; }
   // The face at this many pixels (clamped to 4..256), made on first use; one baking on a worker
-  // is waited for.
+  // is waited for. What it returns stays valid until the frame after its last use.
   const Face& At(int pixels);
+  std::size_t MadeFaces() const { return faces_.size(); }
   // Asks for the face at this many pixels ahead of need, so a label showing later does not stall
   // its frame rasterising it; it starts baking on a worker at the next StartAhead().
   void Prefetch(int pixels);
@@ -77,8 +84,14 @@ class FontAtlas {
   static Baked Bake(const std::vector<unsigned char>& ttf, int pixels, unsigned threads = 0);
 
  private:
+  void ForgetUnused();
+
   std::vector<unsigned char> ttf_;
-  std::map<int, std::unique_ptr<Face>> faces_;
+  struct Made {
+    std::unique_ptr<Face> face;
+    long lastUsed = 0;  // the frame
+  };
+  std::map<int, Made> faces_;
   std::map<int, std::future<Baked>> baking_;  // after ttf_, which the workers read
   std::vector<int> ahead_;
   struct Worker {
@@ -87,6 +100,7 @@ class FontAtlas {
   };
   std::vector<std::unique_ptr<Worker>> workers_;  // last, so they are joined before the rest goes
   int bakedInPlace_ = 0;
+  long frame_ = 0;
 };
 
 }  // namespace engine

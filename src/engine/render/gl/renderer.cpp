@@ -268,6 +268,7 @@ bool Renderer::EnsureMultisample(glm::ivec2 size) {
 void Renderer::Render(const Scene& scene, glm::ivec2 size, glm::ivec2 layout) {
   if (size.x <= 0 || size.y <= 0 || layout.x <= 0 || layout.y <= 0)
     return;  // minimised
+  ui_->BeginFrame();
   ui_->StartBakesAhead(scene, size);
   opaque_.clear();
   glass_.clear();
@@ -532,6 +533,10 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size, glm::ivec2 layout) {
 
 int Renderer::FontFacesBakedInPlace() const {
   return ui_->FacesBakedInPlace();
+}
+
+std::size_t Renderer::FontFacesMade() const {
+  return ui_->MadeFaces();
 }
 
 std::vector<uint8_t> Renderer::ReadPixels(glm::ivec2 size) const {

@@ -56,6 +56,8 @@ class Renderer {
   int samples() const { return samples_; }
   // Font faces rasterised while drawing because none was ready: each made its frame slow.
   int FontFacesBakedInPlace() const;
+  // Font faces kept made (textures), at most FontAtlas::kMaxFaces beyond those of this frame.
+  std::size_t FontFacesMade() const;
 
  private:
   struct Target {

@@ -390,11 +390,13 @@ UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 s
                                        float pixelsPerUnit, bool snap, bool world) {
   Label& label = texts_[&text];
   label.lastUsed = draws_;
-  if (label.current.Shows(text, pixels, size, snap, pixelsPerUnit))
+  // Asked for every frame a label shows, so its face is kept while it does.
+  const unsigned texture = font_.At(pixels).texture;
+  if (label.current.Shows(text, pixels, texture, size, snap, pixelsPerUnit))
     return label.current;
   std::swap(label.current, label.previous);
   TextMesh& mesh = label.current;
-  if (mesh.Shows(text, pixels, size, snap, pixelsPerUnit))
+  if (mesh.Shows(text, pixels, texture, size, snap, pixelsPerUnit))
     return mesh;
   // The older of the two is laid out again, in its own buffers; a world label's neighbouring
   // rungs start baking, ready before it drifts onto them.
@@ -418,11 +420,11 @@ UiPainter::TextMesh& UiPainter::MeshOf(const Text& text, int pixels, glm::vec2 s
   return mesh;
 }
 
-bool UiPainter::TextMesh::Shows(const Text& t, int atPixels, glm::vec2 atSize, bool snapped,
-                                float atPixelsPerUnit) const {
-  return vao && text == t.text && pixels == atPixels && fontSize == t.fontSize &&
-         alignment == static_cast<int>(t.alignment) && size == atSize && color == t.color &&
-         outlineColor == t.outlineColor && shadowColor == t.shadowColor &&
+bool UiPainter::TextMesh::Shows(const Text& t, int atPixels, unsigned faceTexture, glm::vec2 atSize,
+                                bool snapped, float atPixelsPerUnit) const {
+  return vao && text == t.text && pixels == atPixels && texture == faceTexture &&
+         fontSize == t.fontSize && alignment == static_cast<int>(t.alignment) && size == atSize &&
+         color == t.color && outlineColor == t.outlineColor && shadowColor == t.shadowColor &&
          outlineWidth == t.outlineWidth && shadowOffset == t.shadowOffset && snap == snapped &&
          (!snap || pixelsPerUnit == atPixelsPerUnit);
 }

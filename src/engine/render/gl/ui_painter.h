@@ -46,8 +46,11 @@ class UiPainter {
   // bake on workers while the frame's first draws are made (a software driver compiles its
   // shaders then), instead of in the frame itself.
   void StartBakesAhead(const Scene& scene, glm::ivec2 size);
+  // Before a frame's drawing: the faces it uses are kept.
+  void BeginFrame() { font_.BeginFrame(); }
   // Faces rasterised while drawing because none was ready (each is a slow frame).
   int FacesBakedInPlace() const { return font_.BakedInPlace(); }
+  std::size_t MadeFaces() const { return font_.MadeFaces(); }
 
  private:
   struct Frame;  // where a canvas's units go: pixels or world, and the elements' own scaling
@@ -81,7 +84,9 @@ class UiPainter {
     int vertices = 0;
 
     // Snapped glyphs stand on the pixel grid of one scale only.
-    bool Shows(const Text& text, int pixels, glm::vec2 size, bool snap, float pixelsPerUnit) const;
+    // `texture` is the face's now: one forgotten and made again has another.
+    bool Shows(const Text& text, int pixels, unsigned texture, glm::vec2 size, bool snap,
+               float pixelsPerUnit) const;
     void Free();
   };
   // A world label's pixel size flips between two neighbours as its bottle moves across the

@@ -263,7 +263,7 @@ TEST_F(ReplayTest, ReplaysThatCannotBePlayedAreRefused) {
   };
   const std::string r = "--replay";
   const Case cases[] = {
-      {"another version", {r, write("v", edited(0, "\"0.", "\"9."))}, ":1: made by version 9."},
+      {"another version", {r, write("v", edited(0, "\"0.", "\"9."))}, ":1: made by version \"9."},
       {"another format",
        {r, write("f", edited(0, "\"spinduel_replay\":2", "\"spinduel_replay\":7"))},
        ":1: replay format 7"},

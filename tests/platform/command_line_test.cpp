@@ -54,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--headless", "--msaa", "2"},
                   "--msaa: only for window mode, not with --headless"},
         UsageCase{"TooManySamples", {"--msaa", "64"}, "--msaa: at most 16, got \"64\""},
+        // The value is shown escaped, so the message stays one line.
+        UsageCase{"ValueWithControls",
+                  {"--frames", "1\n\x1b[2J\xff"},
+                  "--frames: expected a whole number of 0 or more, got \"1\\n\\u001b[2J\\xff\""},
         UsageCase{"ScreenshotOfNoFrame",
                   {"--screenshot", "x.png", "--frames", "0"},
                   "--screenshot: needs at least one frame, got --frames 0"},

@@ -436,18 +436,15 @@ class CheckedBuilder : public nlohmann::json_sax<Json> {
       what = Where(text_, position, false) + ": " + what.substr(colon + 2);
     else if (const std::size_t close = what.find("] "); close != what.npos)
       what.erase(0, close + 2);
-    // The parser quotes everything it read of the bad token; an unterminated string can be the
-    // rest of the file.
+    // The parser quotes everything it read of the bad token (`lastToken`, as it shows it); an
+    // unterminated string can be the rest of the file, and may itself hold "'; expected ".
     constexpr std::string_view kLastRead = "last read: '";
     if (std::size_t start = what.find(kLastRead); start != what.npos) {
       start += kLastRead.size();
-      std::size_t end = what.rfind("'; expected ");
-      if (end == what.npos || end < start)
-        end = what.size() - 1;
-      if (end >= start)
-        what.replace(
-            start, end - start,
-            EscapeForMessage(ShortenForMessage(std::string_view(what).substr(start, end - start))));
+      if (what.compare(start, lastToken.size(), lastToken) == 0)
+        what.replace(start, lastToken.size(), EscapeForMessage(ShortenForMessage(lastToken)));
+      else
+        what = what.substr(0, start) + EscapeForMessage(ShortenForMessage(what.substr(start)));
     }
     error = JsonTextError{std::move(what), true};
     return false;

@@ -62,19 +62,20 @@ export DISPLAY=":$(cat "$scratch/display")"
 # The display libraries keep allocations past exit that are not the game's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-(cd / && "$bin" --seconds 3 --settings "$scratch/settings.json" \
+(cd / && exec "$bin" --seconds 120 --settings "$scratch/settings.json" \
   --analytics "$scratch/analytics.jsonl") &
 game=$!
 icon= class=
-# Looked for while the game runs (up to a minute): on a busy machine its window can take longer
-# to show than a fixed number of looks would wait.
-for _ in $(seq 600); do
+# Looked for while the game runs (up to two minutes): on a busy machine its window can take long
+# to show. Then the game is closed as a desktop closes it, which must end it cleanly.
+for _ in $(seq 1200); do
   icon=$(xprop -name 'Spin Duel' _NET_WM_ICON 2>/dev/null | head -c 300 || true)
   class=$(xprop -name 'Spin Duel' WM_CLASS 2>/dev/null || true)
   case "$icon" in *"Icon ("*) break ;; esac
   kill -0 "$game" 2>/dev/null || break
   sleep 0.1
 done
+kill -TERM "$game" 2>/dev/null || true
 wait "$game" || fail "the window run failed"
 case "$icon" in *"Icon (128 x 128)"*) ;; *) fail "the window shows no icon: $icon" ;; esac
 case "$class" in *'"spinduel"'*) ;; *) fail "the window's class is not spinduel: $class" ;; esac

@@ -29,7 +29,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_runner.h"
 #include "game/game_manager.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "win_frames.h"
 
 namespace {

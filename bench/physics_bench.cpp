@@ -42,7 +42,7 @@
 #include "engine/platform/screen.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_loader.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 // --- counting heap allocations: operator new for the engine's own containers, Bullet's
 // aligned allocator for Bullet's (both worlds share it). Not inlined, so the compiler never

@@ -55,7 +55,7 @@
 #include "engine/render/gl/renderer.h"
 #include "engine/scene/scene_runner.h"
 #include "game/game_manager.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "win_frames.h"
 
 namespace {

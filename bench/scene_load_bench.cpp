@@ -12,7 +12,7 @@
 #include "engine/scene/json_text.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_loader.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine/platform/screen.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_runner.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace {
 

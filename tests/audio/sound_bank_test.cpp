@@ -13,7 +13,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_runner.h"
 #include "engine/ui/toggle.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "presentation/sound_bank.h"
 #include "presentation/sound_preference.h"
 

@@ -10,7 +10,7 @@
 #include "engine/platform/screen.h"
 #include "engine/scene/scene_loader.h"
 #include "game/game_event_system.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace duel_test {
 

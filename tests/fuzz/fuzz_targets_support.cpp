@@ -22,7 +22,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/platform/touch_script.h"
 #include "engine/scene/scene_loader.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace fuzz {
 namespace {

@@ -22,7 +22,7 @@
 #include "engine/ui/text.h"
 #include "game/game_event_system.h"
 #include "game/game_manager.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "presentation/camera_controller.h"
 #include "presentation/ui_manager.h"
 #include "support/services_support.h"

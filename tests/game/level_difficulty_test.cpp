@@ -11,9 +11,9 @@
 
 #include "engine/scene/scene_loader.h"
 #include "game/game_manager.h"
-#include "game/game_types.h"
 #include "game/level_difficulty.h"
 #include "game/progression_test_support.h"
+#include "game/registration_list.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/platform/screen.h"
 #include "engine/scene/scene_runner.h"
 #include "engine/ui/rect_transform.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "presentation/pause_menu.h"
 #include "support/services_support.h"
 

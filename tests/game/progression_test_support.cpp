@@ -8,7 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace progression_test {
 

@@ -10,7 +10,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_runner.h"
 #include "engine/ui/image.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/scene_loader.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 using namespace engine;
 

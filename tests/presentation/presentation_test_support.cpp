@@ -3,7 +3,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_runner.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace presentation_test {
 

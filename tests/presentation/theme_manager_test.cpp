@@ -6,7 +6,7 @@
 #include "engine/platform/input.h"
 #include "engine/render/material.h"
 #include "engine/scene/scene_loader.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "presentation/presentation_test_support.h"
 #include "presentation/theme_manager.h"
 

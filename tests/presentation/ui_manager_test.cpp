@@ -11,7 +11,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/game_event_system.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "presentation/ui_manager.h"
 #include "support/services_support.h"
 

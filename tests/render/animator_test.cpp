@@ -7,7 +7,7 @@
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_loader.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace {
 

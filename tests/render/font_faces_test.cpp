@@ -17,7 +17,7 @@
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/gl/renderer.h"
 #include "engine/scene/scene_runner.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "render/render_test_support.h"
 #include "support/services_support.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/scene/scene_loader.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/scene/scene_loader.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "scene/scene_test_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/scene/scene_runner.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "soak/duel_checker_support.h"
 #include "soak/soak_duel_support.h"
 

@@ -25,7 +25,7 @@
 #include "engine/platform/touch_script.h"
 #include "engine/scene/scene_runner.h"
 #include "game/game_event_system.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 #include "soak/duel_checker_support.h"
 
 namespace soak {

@@ -7,7 +7,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace {
 

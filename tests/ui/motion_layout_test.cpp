@@ -13,7 +13,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_router.h"
 #include "engine/ui/rect_transform.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/toggle.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace {
 

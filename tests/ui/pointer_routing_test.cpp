@@ -13,7 +13,7 @@
 #include "engine/ui/i_pointer_up_handler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/pointer_router.h"
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 namespace {
 

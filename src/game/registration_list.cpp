@@ -1,4 +1,4 @@
-#include "game/game_types.h"
+#include "game/registration_list.h"
 
 #include "duel/bot_controller.h"
 #include "duel/bottle.h"

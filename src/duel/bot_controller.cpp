@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "duel/arena_edges.h"
 #include "duel/player_controller.h"
 #include "engine/scene/registry.h"
-#include "game/level_manager.h"
 #include "presentation/sound_cue.h"
 #include "util/helpers.h"
 #include "util/range_codecs.h"
@@ -66,19 +66,19 @@ void BotController::AfterSpin(float dt) {
   m_NextShotTime = subShootInterval.Random();
   m_ShotsLeft -= 1;
   ++m_Shots;
-  const LevelManager* level = LevelManager::Instance();
-  if (level && rigidbody->position().y < level->topEdgeY - kCeilingMargin)
+  const ArenaEdges* arena = ArenaEdges::Current();
+  if (arena && rigidbody->position().y < arena->TopEdgeY() - kCeilingMargin)
     ShootForward();
 }
 
 void BotController::ShootForward() {
   static constexpr std::array<float, 2> kSides{-1.0f, 1.0f};
   float d = Helpers::GetRandom<float>(std::span<const float>(kSides));
-  if (const LevelManager* level = LevelManager::Instance()) {
+  if (const ArenaEdges* arena = ArenaEdges::Current()) {
     const float x = rigidbody->position().x;
-    if (x > level->rightEdgeX - kWallMargin)
+    if (x > arena->RightEdgeX() - kWallMargin)
       d = -1;
-    else if (x < -(level->rightEdgeX - kWallMargin))
+    else if (x < -(arena->RightEdgeX() - kWallMargin))
       d = 1;
   }
   StepShootAngle(-d);

@@ -8,12 +8,12 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "duel/game_flow.h"
 #include "engine/core/scene.h"
 #include "engine/core/sequence.h"
 #include "engine/core/time.h"
 #include "engine/scene/registry.h"
 #include "game/game_event_system.h"
-#include "game/game_manager.h"
 #include "presentation/sound_cue.h"
 #include "util/helpers.h"
 
@@ -38,13 +38,13 @@ float Sign(float x) {
 }  // namespace
 
 bool Bottle::HasGameStarted() {
-  const GameManager* gm = GameManager::Instance();
-  return gm && gm->HasGameStarted();
+  const GameFlow* game = GameFlow::Current();
+  return game && game->HasGameStarted();
 }
 
 bool Bottle::HasGameFinished() {
-  const GameManager* gm = GameManager::Instance();
-  return gm && gm->HasGameFinished();
+  const GameFlow* game = GameFlow::Current();
+  return game && game->HasGameFinished();
 }
 
 float Bottle::HealthFraction() const {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "duel/bot_controller.h"
+#include "duel/game_flow.h"
 #include "duel/player_controller.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -21,7 +22,9 @@ class Registry;
 // Runs one duel: reads the stored level, reports it, wires the player's taps, starts the bottles
 // and reacts to "GameStart", "GameWin" and "GameLose". A duel ends for good; the next one is a
 // fresh load of the scene.
-class GameManager : public engine::Component, public Mirthwell::IGameEventListener {
+class GameManager : public engine::Component,
+                    public Mirthwell::IGameEventListener,
+                    public GameFlow {
  public:
   static void Register(engine::Registry& registry);
   engine::Handle<Mirthwell::Input::CanvasInput> inputCanvas;
@@ -37,10 +40,12 @@ class GameManager : public engine::Component, public Mirthwell::IGameEventListen
 
   static GameManager* Instance() { return s_Instance.Get(); }
 
-  bool HasGameStarted() const { return m_HasGameStarted; }
-  bool HasGameFinished() const { return m_HasGameFinished; }
-  bool PlayerWon() const { return m_PlayerWon; }
-  int CurrentLevel() const { return m_CurrentLevel; }
+  bool HasGameStarted() const override { return m_HasGameStarted; }
+  bool HasGameFinished() const override { return m_HasGameFinished; }
+  bool PlayerWon() const override { return m_PlayerWon; }
+  int CurrentLevel() const override { return m_CurrentLevel; }
+  Bottle* PlayerBottle() const override { return player.Get(); }
+  Bottle* BotBottle() const override { return bot.Get(); }
 
   engine::SceneObject& gameObject() const override { return Component::gameObject(); }
 

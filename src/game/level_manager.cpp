@@ -6,17 +6,18 @@
 #include <string>
 
 #include "duel/bottle.h"
+#include "duel/game_flow.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/scene/registry.h"
-#include "game/game_manager.h"
 #include "presentation/ui_manager.h"
 
 void LevelManager::OnCreate() {
   s_Instance = this;
+  ArenaEdges::Publish(*this);
 }
 
 namespace {
@@ -98,8 +99,8 @@ void LevelManager::OnFrame() {
       KeepBottlesInside(false);
     }
   }
-  const GameManager* gm = GameManager::Instance();
-  if (gm && gm->HasGameFinished() && gm->PlayerWon()) {
+  const GameFlow* game = GameFlow::Current();
+  if (game && game->HasGameFinished() && game->PlayerWon()) {
     if (UIManager* ui = UIManager::Instance())
       ui->SetProgress(1);
   }
@@ -114,13 +115,13 @@ void LevelManager::OnPhysicsStep() {
 }
 
 void LevelManager::KeepBottlesInside(bool fault) {
-  const GameManager* gm = GameManager::Instance();
-  if (!gm || !left || !right || !top || !floor)
+  const GameFlow* game = GameFlow::Current();
+  if (!game || !left || !right || !top || !floor)
     return;
   const glm::vec4 box = Bounds();
-  if (Bottle* player = gm->player.Get())
+  if (Bottle* player = game->PlayerBottle())
     KeepInside(*player, box, fault ? &m_Reported[0] : nullptr);
-  if (Bottle* bot = gm->bot.Get())
+  if (Bottle* bot = game->BotBottle())
     KeepInside(*bot, box, fault ? &m_Reported[1] : nullptr);
 }
 

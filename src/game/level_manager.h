@@ -2,6 +2,7 @@
 
 #include <glm/vec4.hpp>
 
+#include "duel/arena_edges.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/physics/box_collider.h"
@@ -14,7 +15,7 @@ class Bottle;
 
 // Fits the arena's side walls and ceiling to the screen's aspect, publishes the arena's fixed
 // top and half-width, and keeps the bottles inside it.
-class LevelManager : public engine::Component {
+class LevelManager : public engine::Component, public ArenaEdges {
  public:
   static void Register(engine::Registry& registry);
   engine::Handle<engine::BoxCollider> left;
@@ -36,6 +37,9 @@ class LevelManager : public engine::Component {
   float rightEdgeX = 6;
 
   static LevelManager* Instance() { return s_Instance.Get(); }
+
+  float TopEdgeY() const override { return topEdgeY; }
+  float RightEdgeX() const override { return rightEdgeX; }
 
   // Moves the walls to the screen's aspect and widens the ceiling with them. Not idempotent: the
   // game calls it once per scene load. The level number does not change the arena. After it, a

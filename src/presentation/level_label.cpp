@@ -1,7 +1,7 @@
 #include "presentation/level_label.h"
 
+#include "duel/game_flow.h"
 #include "engine/scene/registry.h"
-#include "game/game_manager.h"
 
 void LevelLabel::OnEnable() {
   Write();
@@ -12,9 +12,9 @@ void LevelLabel::OnFrame() {
 }
 
 void LevelLabel::Write() {
-  const GameManager* gm = GameManager::Instance();
-  if (text && gm)
-    text->text = prefix + std::to_string(gm->CurrentLevel()) + suffix;
+  const GameFlow* game = GameFlow::Current();
+  if (text && game)
+    text->text = prefix + std::to_string(game->CurrentLevel()) + suffix;
 }
 
 void LevelLabel::Register(engine::Registry& r) {

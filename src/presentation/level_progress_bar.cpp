@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "duel/game_flow.h"
 #include "engine/core/time.h"
 #include "engine/scene/registry.h"
-#include "game/game_manager.h"
 #include "util/range_codecs.h"
 
 float LevelProgressBar::Progress() const {
@@ -26,14 +26,14 @@ void LevelProgressBar::OnFrame() {
     const float t = std::clamp(engine::Time::DeltaTime() * fillSpeed, 0.0f, 1.0f);
     fill->fillAmount += (Progress() - fill->fillAmount) * t;
   }
-  const GameManager* gm = GameManager::Instance();
-  if (!gm)
+  const GameFlow* game = GameFlow::Current();
+  if (!game)
     return;
   if (thisLevelText)
-    thisLevelText->text = std::to_string(gm->CurrentLevel());
+    thisLevelText->text = std::to_string(game->CurrentLevel());
   if (nextLevelText)
     // Widened: the stored level may be the largest int.
-    nextLevelText->text = std::to_string(static_cast<int64_t>(gm->CurrentLevel()) + 1);
+    nextLevelText->text = std::to_string(static_cast<int64_t>(game->CurrentLevel()) + 1);
 }
 
 void LevelProgressBar::Register(engine::Registry& r) {

@@ -1,9 +1,9 @@
 #include "presentation/pause_menu.h"
 
+#include "duel/game_flow.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/scene/registry.h"
-#include "game/game_manager.h"
 
 void PauseMenu::OnCreate() {
   s_Instance = this;
@@ -19,8 +19,8 @@ void PauseMenu::OnDestroy() {
 }
 
 bool PauseMenu::TryPause() {
-  const GameManager* gm = GameManager::Instance();
-  if (m_Paused || !gm || !gm->HasGameStarted() || gm->HasGameFinished())
+  const GameFlow* game = GameFlow::Current();
+  if (m_Paused || !game || !game->HasGameStarted() || game->HasGameFinished())
     return false;
   m_Paused = true;
   m_TimeScale = engine::Time::TimeScale();

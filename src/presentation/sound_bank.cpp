@@ -6,17 +6,9 @@
 #include "engine/scene/registry.h"
 #include "presentation/ui_manager.h"
 
-namespace Mirthwell {
-
-void PlaySoundCue(SoundCue cue, float strength, const glm::vec3& at) {
-  if (SoundBank* bank = SoundBank::Instance())
-    bank->Play(cue, strength, at);
-}
-
-}  // namespace Mirthwell
-
 void SoundBank::OnCreate() {
   s_Instance = this;
+  SoundCuePlayer::Publish(*this);
   const CueSound* sounds[kSlotCount] = {&playerLaunch, &botLaunch, &headHit, &bodyBump,
                                         &knock,        &shatter,   &coin,    &button,
                                         &toggle,       &win,       &lose};
@@ -34,6 +26,7 @@ void SoundBank::OnStart() {
 void SoundBank::OnDestroy() {
   if (s_Instance.Get() == this)
     s_Instance.Reset();
+  SoundCuePlayer::Withdraw(*this);
 }
 
 void SoundBank::Play(Mirthwell::SoundCue cue, float strength, const glm::vec3& at) {

@@ -21,7 +21,9 @@ class Registry;
 // data, played through the engine's audio. The duel names its moments (PlaySoundCue); the finish
 // stingers follow the finish events, after the finish panel's delay so that they arrive with it;
 // buttons and toggles call PlayButton and PlayToggle from their notifications.
-class SoundBank : public engine::Component, public Mirthwell::IGameEventListener {
+class SoundBank : public engine::Component,
+                  public Mirthwell::IGameEventListener,
+                  public Mirthwell::SoundCuePlayer {
  public:
   static void Register(engine::Registry& registry);
   CueSound playerLaunch;
@@ -42,7 +44,7 @@ class SoundBank : public engine::Component, public Mirthwell::IGameEventListener
 
   static SoundBank* Instance() { return s_Instance.Get(); }
 
-  void Play(Mirthwell::SoundCue cue, float strength, const glm::vec3& at);
+  void Play(Mirthwell::SoundCue cue, float strength, const glm::vec3& at) override;
   // Entry points of the UI's notifications; presses while the scene sets itself up are silent.
   void PlayButton();
   void PlayToggle(bool value);

@@ -2,6 +2,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "util/current_instance.h"
+
 namespace Mirthwell {
 
 // The moments of the duel that are heard. The game says which moment, how strong it was (0 to 1,
@@ -9,6 +11,26 @@ namespace Mirthwell {
 // scene decides what that sounds like. Without one, nothing plays.
 enum class SoundCue { PlayerLaunch, BotLaunch, HeadHit, BodyBump, Knock, Shatter, Coin };
 
-void PlaySoundCue(SoundCue cue, float strength, const glm::vec3& at);
+// What makes the cues heard: the sound bank, above the duel that raises them, publishes itself
+// here when it is created and withdraws when it is destroyed.
+class SoundCuePlayer {
+ public:
+  virtual ~SoundCuePlayer() = default;
+  virtual void Play(SoundCue cue, float strength, const glm::vec3& at) = 0;
+
+  static SoundCuePlayer* Current() { return s_Current.Get(); }
+
+ protected:
+  void Publish(engine::Component& self) { s_Current.Publish(self, *this); }
+  void Withdraw(const engine::Component& self) { s_Current.Withdraw(self); }
+
+ private:
+  static inline CurrentInstance<SoundCuePlayer> s_Current;
+};
+
+inline void PlaySoundCue(SoundCue cue, float strength, const glm::vec3& at) {
+  if (SoundCuePlayer* player = SoundCuePlayer::Current())
+    player->Play(cue, strength, at);
+}
 
 }  // namespace Mirthwell

@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene_runner.h"
 
 namespace {
 
@@ -45,10 +46,10 @@ void BM_FrameOf1000Components(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i)
     scene.CreateObject(std::string("o").append(std::to_string(i))).AddComponent<Tick>();
   scene.Awake();
-  scene.RunFrame(1.0f / 60);
+  engine::PlayFrame(scene, 1.0f / 60);
   Tick::calls = 0;
   for (auto _ : state)
-    scene.RunFrame(1.0f / 60);
+    engine::PlayFrame(scene, 1.0f / 60);
   state.counters["per_callback"] = benchmark::Counter(
       static_cast<double>(Tick::calls), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

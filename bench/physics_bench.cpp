@@ -42,6 +42,7 @@
 #include "engine/platform/screen.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_runner.h"
 #include "game/registration_list.h"
 
 // --- counting heap allocations: operator new for the engine's own containers, Bullet's
@@ -149,7 +150,7 @@ struct EngineDuel {
     scene = engine::LoadScene(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json");
     scene->Awake();
     // One short frame runs every start (the bottles put their pieces away) without a step.
-    scene->RunFrame(0.001f);
+    engine::PlayFrame(*scene, 0.001f);
     world = &scene->GetSystem<engine::PhysicsWorld>();
     bottles[0] = &BodyAt(*scene, "Player/Bottle");
     bottles[1] = &BodyAt(*scene, "Bot/Bottle");

@@ -5,6 +5,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/scene/scene_runner.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class LifecycleTest : public ::testing::Test {
     engine::Time::Reset();
     Calls().clear();
   }
-  void Frame() { scene.RunFrame(1.0f / 60.0f); }
+  void Frame() { engine::PlayFrame(scene, 1.0f / 60.0f); }
   Scene scene;
 };
 
@@ -145,16 +146,16 @@ TEST_F(LifecycleTest, SwitchingOffRunsOnDisableOnceAndStopsHooks) {
 TEST_F(LifecycleTest, FrameOrderAndPhysicsStepsFollowTheFixedStep) {
   AddRecorder(scene.CreateObject("a"), "a");
   scene.Awake();
-  scene.RunFrame(0);  // starts, takes no physics step
+  engine::PlayFrame(scene, 0);  // starts, takes no physics step
   Calls().clear();
   // 0.05 s of frames at 0.02 s physics: two steps, the rest carried.
-  scene.RunFrame(0.05f);
+  engine::PlayFrame(scene, 0.05f);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"a.Physics", "a.Physics", "a.Frame", "a.After"}));
   Calls().clear();
-  scene.RunFrame(0.01f);  // carried 0.01 + 0.01 makes one step
+  engine::PlayFrame(scene, 0.01f);  // carried 0.01 + 0.01 makes one step
   EXPECT_EQ(CountOf("a.Physics"), 1);
   Calls().clear();
-  scene.RunFrame(5.0f);  // capped at 0.1 s: five steps, not 250
+  engine::PlayFrame(scene, 5.0f);  // capped at 0.1 s: five steps, not 250
   EXPECT_EQ(CountOf("a.Physics"), 5);
 }
 

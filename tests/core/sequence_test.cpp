@@ -4,6 +4,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/scene/scene_runner.h"
 
 namespace {
 
@@ -35,21 +36,21 @@ class SequenceTest : public ::testing::Test {
 TEST_F(SequenceTest, ResumesAfterItsWaitInScaledTime) {
   auto& w = scene.CreateObject("w").AddComponent<Waiter>();
   scene.Awake();
-  scene.RunFrame(0.1f);
+  engine::PlayFrame(scene, 0.1f);
   w.Begin(0.25f);
-  scene.RunFrame(0.1f);
-  scene.RunFrame(0.1f);
+  engine::PlayFrame(scene, 0.1f);
+  engine::PlayFrame(scene, 0.1f);
   EXPECT_TRUE(w.resumedAt.empty());
-  scene.RunFrame(0.1f);  // 0.3 s since the wait began
+  engine::PlayFrame(scene, 0.1f);  // 0.3 s since the wait began
   ASSERT_EQ(w.resumedAt.size(), 1u);
 
   // At half speed a 0.25 s wait takes 0.5 s of real frames.
   engine::Time::SetTimeScale(0.5f);
   w.Begin(0.25f);
   for (int i = 0; i < 4; ++i)
-    scene.RunFrame(0.1f);
+    engine::PlayFrame(scene, 0.1f);
   EXPECT_EQ(w.resumedAt.size(), 1u);
-  scene.RunFrame(0.1f);
+  engine::PlayFrame(scene, 0.1f);
   EXPECT_EQ(w.resumedAt.size(), 2u);
 }
 
@@ -58,9 +59,9 @@ TEST_F(SequenceTest, ZeroWaitResumesInTheNextPassNeverInline) {
   scene.Awake();
   w.Begin(0.0f, 2);
   EXPECT_TRUE(w.resumedAt.empty());
-  scene.RunFrame(0.02f);
+  engine::PlayFrame(scene, 0.02f);
   EXPECT_EQ(w.resumedAt.size(), 1u) << "one wait per pass";
-  scene.RunFrame(0.02f);
+  engine::PlayFrame(scene, 0.02f);
   EXPECT_EQ(w.resumedAt.size(), 2u);
 }
 
@@ -71,11 +72,11 @@ TEST_F(SequenceTest, EndsWithItsOwner) {
   scene.Awake();
   w.Begin(0.05f, 100);
   other.Begin(0.05f, 100);
-  scene.RunFrame(0.1f);
+  engine::PlayFrame(scene, 0.1f);
   scene.Destroy(o);
-  scene.RunFrame(0.1f);  // destroyed at the end of this frame
+  engine::PlayFrame(scene, 0.1f);  // destroyed at the end of this frame
   for (int i = 0; i < 5; ++i)
-    scene.RunFrame(0.1f);
+    engine::PlayFrame(scene, 0.1f);
   EXPECT_EQ(other.resumedAt.size(), 7u);
 }
 

@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/scene.h"
+#include "engine/scene/scene_runner.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST(TransformTest, ReparentingMovesAnObjectInAndOutOfTheRoots) {
   EXPECT_EQ(visits, 3);
   // Its parent's removal takes it along, and no list keeps it.
   scene.Destroy(a);
-  scene.RunFrame(0.02f);
+  engine::PlayFrame(scene, 0.02f);
   EXPECT_EQ(scene.roots(), (std::vector<engine::SceneObject*>{&c}));
   EXPECT_EQ(scene.Find("b"), nullptr);
 }

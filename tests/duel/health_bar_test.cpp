@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "duel/health_bar.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/scene/scene_runner.h"
 #include "engine/ui/image.h"
-#include "duel/health_bar.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class HealthBarTest : public ::testing::Test {
     bar->offset = {0, 1, 0};
     scene.Awake();
   }
-  void Frame() { scene.RunFrame(1.0f / 60.0f); }
+  void Frame() { engine::PlayFrame(scene, 1.0f / 60.0f); }
 
   engine::Scene scene;
   engine::SceneObject* bottle = nullptr;

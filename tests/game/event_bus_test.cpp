@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene_runner.h"
 #include "game/game_event.h"
 #include "game/game_event_system.h"
 #include "game/i_game_event_listener.h"
@@ -139,7 +140,7 @@ TEST_F(EventBusTest, ListenersAreFixedWhenTheBusIsCreated) {
   sleeper.SetActive(true);
   parentOff.SetActive(true);
   scene.CreateObject("late").AddComponent<BusTestListener>();
-  scene.RunFrame(1 / 60.f);
+  engine::PlayFrame(scene, 1 / 60.f);
 
   GameEventSystem::TriggerEvent("GameWin");
   EXPECT_EQ(g_calls, std::vector<std::string>{"disabled:Listener.OnGameWin"});
@@ -161,12 +162,12 @@ TEST_F(EventBusTest, RaisesAfterTheBusIsDestroyedAreDropped) {
   engine::SceneObject& bus = scene.CreateObject("bus");
   bus.AddComponent<GameEventSystem>();
   scene.Awake();
-  scene.RunFrame(1 / 60.f);
+  engine::PlayFrame(scene, 1 / 60.f);
 
   scene.Destroy(bus);
   // Already on its way out within this frame.
   GameEventSystem::TriggerEvent("GameWin");
-  scene.RunFrame(1 / 60.f);
+  engine::PlayFrame(scene, 1 / 60.f);
   EXPECT_EQ(GameEventSystem::Instance(), nullptr);
   GameEventSystem::TriggerEvent("GameWin");
   EXPECT_TRUE(g_calls.empty());
@@ -182,7 +183,7 @@ TEST_F(EventBusTest, DestroyingAnyBusClearsTheInstance) {
   ASSERT_EQ(GameEventSystem::Instance(), &second);
 
   scene.Destroy(first);
-  scene.RunFrame(1 / 60.f);
+  engine::PlayFrame(scene, 1 / 60.f);
   EXPECT_EQ(GameEventSystem::Instance(), nullptr);
 }
 
@@ -194,7 +195,7 @@ TEST_F(EventBusTest, ADestroyedListenerIsSkipped) {
   scene.CreateObject("bus").AddComponent<GameEventSystem>();
   scene.Awake();
   scene.Destroy(gone);
-  scene.RunFrame(1 / 60.f);
+  engine::PlayFrame(scene, 1 / 60.f);
   GameEventSystem::TriggerEvent("GameWin");
   EXPECT_EQ(g_calls, std::vector<std::string>{"kept:Listener.OnGameWin"});
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/scene/scene_runner.h"
 #include "input/ui_input.h"
 #include "input_test_support.h"
 
@@ -36,12 +37,12 @@ TEST(UIInputTest, BaseHandlersTrackOnePointerAndTheFrameStepTellsHoldFromDrag) {
   using Kind = engine::PointerEvent::Kind;
   input.PointerPressed(event(Kind::Down, 10, 10));
   input.PointerPressed(event(Kind::Down, 90, 90, 1));  // a second pointer: ignored
-  scene.RunFrame(1.0f / 60.0f);                        // the press left PreviousPosition behind
-  scene.RunFrame(1.0f / 60.0f);
+  engine::PlayFrame(scene, 1.0f / 60.0f);              // the press left PreviousPosition behind
+  engine::PlayFrame(scene, 1.0f / 60.0f);
   input.PointerDragged(event(Kind::Drag, 20, 30));  // no hook of its own
-  scene.RunFrame(1.0f / 60.0f);
+  engine::PlayFrame(scene, 1.0f / 60.0f);
   input.PointerReleased(event(Kind::Up, 25, 35));
-  scene.RunFrame(1.0f / 60.0f);
+  engine::PlayFrame(scene, 1.0f / 60.0f);
   // Each hook gets the last accepted event (first pair) and sees the current position (second).
   EXPECT_EQ(input.hooks,
             (std::vector<std::string>{"Down (10, 10) at (10, 10)", "Drag (10, 10) at (10, 10)",

@@ -9,6 +9,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_runner.h"
 #include "game/registration_list.h"
 
 using namespace engine;
@@ -42,7 +43,7 @@ class ArenaTest : public testing::Test {
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i)
-      scene->RunFrame(1.0f / 60);
+      engine::PlayFrame(*scene, 1.0f / 60);
   }
   std::unique_ptr<Scene> scene;
 };

@@ -15,6 +15,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/scene/scene_runner.h"
 
 namespace physics_test {
 
@@ -90,7 +91,7 @@ class World {
   // One frame of exactly one fixed step.
   void Step(int steps = 1) {
     for (int i = 0; i < steps; ++i)
-      scene.RunFrame(engine::Time::FixedDeltaTime());
+      engine::PlayFrame(scene, engine::Time::FixedDeltaTime());
   }
 
   engine::Scene scene;

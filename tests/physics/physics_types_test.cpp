@@ -8,6 +8,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_runner.h"
 
 using namespace engine;
 
@@ -59,7 +60,7 @@ TEST(PhysicsTypes, SceneFileSetsEveryFieldAndTheBodyStandsOnItsCapsule) {
 
   scene->Awake();
   for (int i = 0; i < 150; ++i)
-    scene->RunFrame(Time::FixedDeltaTime());
+    engine::PlayFrame(*scene, Time::FixedDeltaTime());
   glm::vec3 p = scene->Find("bottle")->transform().position();
   EXPECT_NEAR(p.y, 0.6f, 0.05f) << "the capsule's lower cap on the floor";
   EXPECT_EQ(p.z, 0);

@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "engine/scene/scene_runner.h"
 #include "presentation/camera_controller.h"
 
 namespace {
@@ -21,7 +22,7 @@ class CameraControllerTest : public ::testing::Test {
     rig->child = camera;
   }
   void Awake() { scene.Awake(); }
-  void Frame(float dt = 1.0f / 60.0f) { scene.RunFrame(dt); }
+  void Frame(float dt = 1.0f / 60.0f) { engine::PlayFrame(scene, dt); }
 
   engine::Scene scene;
   engine::SceneObject* targetObject = nullptr;

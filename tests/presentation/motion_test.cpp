@@ -6,6 +6,7 @@
 #include "engine/core/transform.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/material.h"
+#include "engine/scene/scene_runner.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -196,7 +197,7 @@ TEST(TempWorldCanvas, HandsItsChildrenToTheWorldCanvasInOrderWhereTheyStand) {
       where.push_back(child.transform().position());
     }
     scene->Awake();
-    scene->RunFrame(1.0f / 60.0f);
+    engine::PlayFrame(*scene, 1.0f / 60.0f);
     engine::SceneObject* world = UIManager::Instance()->worldCanvas.Get();
     ASSERT_NE(world, nullptr);
     std::vector<std::string> moved;
@@ -237,7 +238,7 @@ TEST(TempWorldCanvas, KeepsAUiElementWhereItShows) {
     ASSERT_TRUE(engine::RectTransform::WorldPivotOf(label, before));
     EXPECT_NEAR(glm::length(before - glm::vec3(3.5f, 5.3f, 0)), 0, 1e-5);
     scene->Awake();
-    scene->RunFrame(1.0f / 60.0f);
+    engine::PlayFrame(*scene, 1.0f / 60.0f);
     ASSERT_EQ(label.transform().parent(), &UIManager::Instance()->worldCanvas->transform());
     glm::vec3 after(0.0f);
     ASSERT_TRUE(engine::RectTransform::WorldPivotOf(label, after));

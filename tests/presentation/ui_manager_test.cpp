@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_runner.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -56,7 +57,7 @@ class UIManagerTest : public ::testing::Test {
     ui = UIManager::Instance();
     toggle = scene->Find("Canvas/mainMenu/Vibrations")->GetComponent<engine::Toggle>();
   }
-  void Frame(float dt = 0.02f) { scene->RunFrame(dt); }
+  void Frame(float dt = 0.02f) { engine::PlayFrame(*scene, dt); }
   // Frames of `dt` until `seconds` of game time have passed since load.
   void RunUntil(double seconds, float dt = 0.02f) {
     while (engine::Time::Now() + dt < seconds + 1e-6)

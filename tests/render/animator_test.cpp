@@ -7,6 +7,7 @@
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_runner.h"
 #include "game/registration_list.h"
 
 namespace {
@@ -33,7 +34,7 @@ class AnimatorTest : public ::testing::Test {
   }
   void Step(int frames) {
     for (int i = 0; i < frames; ++i)
-      scene->RunFrame(0.05f);
+      engine::PlayFrame(*scene, 0.05f);
   }
   std::unique_ptr<engine::Scene> scene;
   engine::SceneObject* object = nullptr;

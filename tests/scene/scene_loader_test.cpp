@@ -268,7 +268,7 @@ TEST_F(SceneLoaderTest, NotificationToADestroyedTargetDoesNothing) {
   scene->Awake();
   engine::Handle<Probe> target(scene->Find("b")->GetComponent<Probe>());
   scene->Destroy(*scene->Find("b"));
-  scene->RunFrame(0.02f);
+  engine::PlayFrame(*scene, 0.02f);
   ASSERT_FALSE(target) << "b is gone";
   // Still wired, the call skips the dead target instead of reaching freed memory (which the
   // sanitizer build reports).

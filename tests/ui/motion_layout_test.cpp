@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/screen.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/scene/scene_runner.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_router.h"
@@ -102,19 +103,19 @@ TEST(CanvasGroupFade, ASwitchedOffPanelFadesAwayOnRealTimeButIsHiddenAtOnce) {
   engine::SceneObject& hidden = *scene->Find("C/Hidden");
   hidden.SetActive(false);  // sorted out while loading
   const auto* group = shown.GetComponent<engine::CanvasGroup>();
-  scene->RunFrame(0.1f);
+  engine::PlayFrame(*scene, 0.1f);
   EXPECT_EQ(group->FadingAlpha(), 0);  // on screen, nothing fading
   shown.SetActive(false);
   EXPECT_FALSE(shown.activeInHierarchy());
   EXPECT_NEAR(group->FadingAlpha(), 1, 1e-6);
   // Game time stopped (a pause) does not hold the fade.
   engine::Time::SetTimeScale(0);
-  scene->RunFrame(0.1f);
+  engine::PlayFrame(*scene, 0.1f);
   const float a = group->FadingAlpha();
   EXPECT_GT(a, 0.3f);
   EXPECT_LT(a, 0.9f);
   for (int i = 0; i < 4; ++i)
-    scene->RunFrame(0.1f);
+    engine::PlayFrame(*scene, 0.1f);
   EXPECT_EQ(group->FadingAlpha(), 0);
   EXPECT_EQ(hidden.GetComponent<engine::CanvasGroup>()->FadingAlpha(), 0);
   engine::Time::Reset();

@@ -158,11 +158,6 @@ void Scene::Walk(FrameHook which, Hook hook) {
   }
 }
 
-void Scene::RunFrame(float realDeltaSeconds) {
-  BeginFrame(realDeltaSeconds);
-  EndFrame();
-}
-
 void Scene::BeginFrame(float realDeltaSeconds) {
   s_current = this;
   Time::s_unscaledDeltaTime = std::clamp(realDeltaSeconds, 0.0f, Time::kMaxFrameStep);

@@ -88,9 +88,8 @@ class Scene {
   // calls this once, after every object and reference is in place).
   void Awake();
   bool IsAwake() const { return awake_; }
-  void RunFrame(float realDeltaSeconds);
-  // RunFrame in two halves: a runner hands the platform's input to the frame between them, once
-  // the frame's time is known (frame step 2).
+  // A frame in two halves: the runner (engine::PlayFrame) hands the platform's input to the frame
+  // between them, once the frame's time is known (frame step 2).
   void BeginFrame(float realDeltaSeconds);
   void EndFrame();
   // Fixed physics steps run since the scene was made, and how far (0 to 1) the frame's time has

@@ -5,132 +5,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 
-#include "app/asset_dir.h"
 #include "app/duel_state.h"
 #include "app/quit_signals.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
-#include "game/registration_list.h"
 
 namespace app {
-
-std::string DefaultScenePath() {
-  return AssetDir() + "/scenes/duel.json";
-}
-
-std::unique_ptr<engine::SceneRunner> StartScene(const Options& o) {
-  Mirthwell::RegisterGameTypes();
-  try {
-    return std::make_unique<engine::SceneRunner>(o.scene.empty() ? DefaultScenePath() : o.scene,
-                                                 o.overrides);
-  } catch (const engine::SceneError& e) {
-    std::fprintf(stderr, "spinduel: %s\n", e.what());
-    return nullptr;
-  } catch (const AssetError& e) {
-    std::fprintf(stderr, "spinduel: %s\n", e.what());
-    return nullptr;
-  }
-}
-
-bool LoadTouches(const Options& o, RunConfig& config) {
-  if (o.input.empty())
-    return true;
-  try {
-    config.touches = engine::TouchScript::Load(o.input);
-  } catch (const engine::TouchScriptError& e) {
-    std::fprintf(stderr, "spinduel: %s\n", e.what());
-    return false;
-  }
-  return true;
-}
-
-bool OpenTrace(const Options& o, RunConfig& config) {
-  if (o.trace.empty())
-    return true;
-  try {
-    config.trace = std::make_unique<TraceWriter>(o.trace);
-  } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "spinduel: %s\n", e.what());
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
 // How far from a tick a real frame step may be and still count as one.
 constexpr float kOnTime = 0.25f;
 
-// The text --set took, so that a replay can apply the same overrides.
-std::string OverrideText(const engine::FieldOverride& o) {
-  return o.objectPath + ":" + o.typeName + "." + o.field + "=" + o.value;
-}
-
-std::string ScenePath(const Options& o) {
-  return o.scene.empty() ? DefaultScenePath() : o.scene;
-}
-
 }  // namespace
-
-bool OpenReplay(Options& o, RunConfig& config) {
-  if (o.replay.empty())
-    return true;
-  try {
-    auto replay = std::make_unique<ReplayReader>(o.replay);
-    const ReplayHeader& h = replay->header();
-    const std::string scene = SceneFileHash(ScenePath(o));
-    if (scene != h.sceneHash)
-      throw ReplayError(o.replay + ": made on another scene file (" + h.sceneHash + ", not " +
-                        ScenePath(o) + "'s " + scene + ")");
-    o.seed = h.seed;
-    o.screenWidth = h.screenWidth;
-    o.screenHeight = h.screenHeight;
-    o.overrides.clear();
-    for (const std::string& text : h.overrides)
-      o.overrides.push_back(engine::ParseOverride(text));
-    config.replay = std::move(replay);
-  } catch (const ReplayError& e) {
-    std::fprintf(stderr, "spinduel: %s\n", e.what());
-    return false;
-  } catch (const engine::SceneError& e) {
-    std::fprintf(stderr, "spinduel: %s: %s\n", o.replay.c_str(), e.what());
-    return false;
-  }
-  return true;
-}
-
-std::unique_ptr<ReplayWriter> StartRecord(
-    const std::function<ReplayWriter::File()>& create, const Options& o, uint64_t seed,
-    const std::map<std::string, int32_t, std::less<>>& stored) {
-  ReplayHeader h;
-  h.version = GameVersion();
-  h.seed = seed;
-  h.sceneHash = SceneFileHash(ScenePath(o));
-  h.screenWidth = engine::Screen::width();
-  h.screenHeight = engine::Screen::height();
-  h.settings = stored;
-  for (const engine::FieldOverride& override : o.overrides)
-    h.overrides.push_back(OverrideText(override));
-  h.startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
-  // The file last, so that a header that cannot be made leaves none.
-  return std::make_unique<ReplayWriter>(create(), h);
-}
-
-bool OpenRecord(const std::string& path, const Options& o, uint64_t seed,
-                const std::map<std::string, int32_t, std::less<>>& stored, RunConfig& config) {
-  try {
-    config.record = StartRecord([&] { return ReplayWriter::Create(path); }, o, seed, stored);
-  } catch (const std::runtime_error& e) {
-    std::fprintf(stderr, "spinduel: %s\n", e.what());
-    return false;
-  }
-  return true;
-}
 
 RunLoop::RunLoop(engine::SceneRunner& runner, RunConfig config)
     : runner_(runner), config_(std::move(config)) {

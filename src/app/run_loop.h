@@ -1,15 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "app/autoplayer.h"
-#include "app/options.h"
 #include "app/replay_reader.h"
 #include "app/replay_writer.h"
 #include "app/trace_writer.h"
@@ -17,32 +13,6 @@
 #include "engine/scene/scene_runner.h"
 
 namespace app {
-
-// The scene to run when --scene is not given.
-std::string DefaultScenePath();
-
-// Registers the game's types and loads the scene of the options; on a scene error prints it and
-// returns null (the caller exits with status 2).
-std::unique_ptr<engine::SceneRunner> StartScene(const Options& options);
-
-struct RunConfig;
-// The touch script and the trace of --input and --trace, into `config`; false, with the reason
-// on stderr, when a file cannot be used (the caller exits with status 2).
-bool LoadTouches(const Options& options, RunConfig& config);
-bool OpenTrace(const Options& options, RunConfig& config);
-// For --replay: reads the replay into `config`, checks it against the scene to be run, and sets
-// the seed, screen and overrides of `options` to the replay's; false, with the reason on stderr,
-// when it cannot be played (the caller exits with status 2).
-bool OpenReplay(Options& options, RunConfig& config);
-// A replay of a run that starts now with these options, this seed and the settings stored
-// before the scene loaded, written to the file `create` makes; throws std::runtime_error when
-// that file or the scene file cannot be used.
-std::unique_ptr<ReplayWriter> StartRecord(
-    const std::function<ReplayWriter::File()>& create, const Options& options, uint64_t seed,
-    const std::map<std::string, int32_t, std::less<>>& stored);
-// Starts writing that replay at `path` into `config`; false with the reason on stderr.
-bool OpenRecord(const std::string& path, const Options& options, uint64_t seed,
-                const std::map<std::string, int32_t, std::less<>>& stored, RunConfig& config);
 
 // The frames of one run, the same for the headless program, the window and the long-run checks:
 // the clock, input (platform events, a touch script, the built-in player), when to stop, and the

@@ -26,7 +26,7 @@ std::string AnalyticsPath(const Options& o) {
 
 }  // namespace
 
-Services::Services(const Options& o)
+Services::Services(const Options& o, uint64_t seed)
     : settings(SettingsPath(o), engine::FileOps::Posix(), /*lockForRun=*/true,
                /*onWorker=*/!o.headless),
       analytics(AnalyticsPath(o), /*onWorker=*/!o.headless) {
@@ -36,7 +36,7 @@ Services::Services(const Options& o)
     std::fprintf(stderr,
                  "spinduel: neither XDG_DATA_HOME nor HOME is set: progress and settings will "
                  "not be saved this run (use --settings FILE)\n");
-  MakeCurrent(o.seed);
+  MakeCurrent(seed);
 }
 
 Services::Services(const std::map<std::string, int32_t, std::less<>>& storedSettings,
@@ -61,7 +61,7 @@ void Services::MakeCurrent(uint64_t seed) {
   engine::Audio::SetCurrent(&audio);
 }
 
-std::unique_ptr<Services> Services::Open(const Options& options) {
+std::unique_ptr<Services> Services::Open(const Options& options, uint64_t seed) {
   // Files the run writes, refused before anything starts when the path holds something else: a
   // FIFO would block, a device or a folder is not ours to fill.
   const std::pair<const char*, const std::string*> outputs[] = {
@@ -79,7 +79,7 @@ std::unique_ptr<Services> Services::Open(const Options& options) {
     }
   }
   try {
-    return std::make_unique<Services>(options);
+    return std::make_unique<Services>(options, seed);
   } catch (const engine::SettingsError& e) {
     std::fprintf(stderr, "spinduel: %s\n", e.what());
     return nullptr;

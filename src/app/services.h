@@ -20,12 +20,13 @@ namespace app {
 // no frame to keep smooth, so its settings and analytics are written on its own thread.
 class Services {
  public:
-  explicit Services(const Options& options);
+  // `seed` is the run's: random pitch replays with the duel.
+  Services(const Options& options, uint64_t seed);
   // Services that keep everything in memory, starting from these stored settings: a replay's run
   // writes no settings and no analytics.
   Services(const std::map<std::string, int32_t, std::less<>>& storedSettings, uint64_t seed);
   // The services of a run, or nullptr, with the reason on stderr, when a path cannot be used.
-  static std::unique_ptr<Services> Open(const Options& options);
+  static std::unique_ptr<Services> Open(const Options& options, uint64_t seed);
   ~Services();
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;

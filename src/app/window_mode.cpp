@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -10,7 +9,6 @@
 #include <functional>
 #include <future>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,11 +18,11 @@
 #include "app/pause_control.h"
 #include "app/pointer_tracker.h"
 #include "app/run_loop.h"
+#include "app/run_plan.h"
+#include "app/run_setup.h"
 #include "app/services.h"
 #include "app/window_icon.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/core/time.h"
 #include "engine/platform/file_ops.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/input.h"
@@ -72,7 +70,7 @@ class Display {
     const bool screenGiven = screen != glm::ivec2(0);
     using Fit = engine::GlWindow::Fit;
     const engine::GlWindow::Placement placement = engine::GlWindow::Place(
-        {o.windowWidth, o.windowHeight},
+        screenGiven ? screen : glm::ivec2(o.windowWidth, o.windowHeight),
         screenGiven ? Fit::Scaled : (o.windowGiven ? Fit::Exact : Fit::Portrait));
     const glm::ivec2 planned = screenGiven ? screen : placement.size;
     engine::Screen::SetSize(planned.x, planned.y);
@@ -297,22 +295,16 @@ class EventPump {
   bool focusLost_ = false;
 };
 
-// Window play records by default: a person playing, not a scripted or timed run.
-bool RecordsByDefault(const Options& o) {
-  return !o.noRecord && o.record.empty() && o.replay.empty() && o.screenshot.empty() && !o.frames &&
-         !o.seconds && !o.untilFinished && o.input.empty() && !o.autoplay;
-}
-
-// The replay window play keeps of its own, into `config`. It is a convenience: when it cannot be
-// made, that is one warning and the game plays unrecorded.
-void OpenOwnRecord(const Options& o, const std::map<std::string, int32_t, std::less<>>& stored,
-                   RunConfig& config) {
+// The replay window play keeps of its own. It is a convenience: when it cannot be made, that is
+// one warning and the game plays unrecorded.
+void OpenOwnRecord(RunSetup& run) {
   const std::string folder = ReplayFolder();
   if (folder.empty())
     return;
   try {
-    config.record = StartRecord([&] { return NewReplay(folder, kReplaysKept, std::time(nullptr)); },
-                                o, o.seed, stored);
+    run.config().record =
+        StartRecord([&] { return NewReplay(folder, kReplaysKept, std::time(nullptr)); }, run.plan(),
+                    run.stored());
   } catch (const std::runtime_error& e) {
     engine::Log::Warning("replay", std::string(e.what()) + "; this run is not recorded");
   }
@@ -331,71 +323,39 @@ std::string SoundDir() {
   return std::filesystem::is_directory(installed, ec) ? installed : SPINDUEL_SOUND_DIR;
 }
 
-int RunWindow(const Options& given) {
-  Options o = given;
-  RunConfig config;
-  if (!OpenReplay(o, config))
-    return 2;
-  if (config.replay) {
-    // Watched at the size it was played at, so that the layout is the one that was played.
-    o.windowWidth = o.screenWidth;
-    o.windowHeight = o.screenHeight;
-  }
+int RunWindow(const Options& o) {
   engine::Log::SetPrintLevel(engine::LogLevel::Warning);
-  // Each start a new duel; the seed is logged and in the summary line, so that one can be
-  // played again. A screenshot is
-  // of a given frame and keeps the fixed default, like headless.
-  if (!config.replay && !o.seedGiven && o.screenshot.empty()) {
-    o.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch() /
-                                   std::chrono::microseconds(1));
-    engine::Log::Info("seed " + std::to_string(o.seed) + " (--seed " + std::to_string(o.seed) +
-                      " plays this duel again)");
-  }
-  engine::Random::Seed(o.seed);
-  engine::Time::Reset();
-  const std::unique_ptr<Services> services =
-      config.replay ? std::make_unique<Services>(config.replay->header().settings, o.seed)
-                    : Services::Open(o);
-  if (!services)
+  std::optional<RunPlan> plan = PlanRun(o);
+  if (!plan)
     return 2;
-  const int levelBefore = services->settings.GetInt("level", 1);
-  const auto stored = services->settings.values();
-  // Sound and the scene load while the window opens. A replay is watched at the size it was
-  // played at, so that the layout is the one that was played.
-  std::unique_ptr<engine::SceneRunner> runner;
-  const glm::ivec2 screen =
-      config.replay ? glm::ivec2(o.screenWidth, o.screenHeight) : glm::ivec2(0);
-  std::unique_ptr<Display> display = Display::Open(o, screen, [&] {
+  RunSetup run(o, std::move(*plan));
+  if (!run.Open())
+    return 2;
+  Services& services = run.services();
+  // Sound and the scene load while the window opens.
+  bool loaded = false;
+  std::unique_ptr<Display> display = Display::Open(o, run.plan().screen, [&] {
     // Without a device (a server, a machine without sound) this is one warning and a silent game.
-    services->audio.Open(SoundDir());
-    runner = StartScene(o);
+    services.audio.Open(SoundDir());
+    loaded = run.LoadScene();
   });
   if (!display)
     return 1;
-  EventPump pump(display->window(), config.replay != nullptr);
-  engine::Haptics& haptics = services->haptics;
+  const bool watching = run.config().replay != nullptr;
+  EventPump pump(display->window(), watching);
+  engine::Haptics& haptics = services.haptics;
   haptics.SetBackend([&pump](engine::HapticPreset p) { pump.Rumble(p); });
 
   int status = 0;
-  if (!runner || !LoadTouches(o, config) || !OpenTrace(o, config) ||
-      (!o.record.empty() && !OpenRecord(o.record, o, o.seed, stored, config))) {
+  if (!loaded || !run.OpenOutputs()) {
     status = 2;
-    services->settings.Flush();
+    services.settings.Flush();
   } else {
-    if (RecordsByDefault(o))
-      OpenOwnRecord(o, stored, config);
-    // A screenshot is of a given frame, so it runs on the virtual clock, unpaced, like headless.
+    if (run.plan().recordsByDefault)
+      OpenOwnRecord(run);
     const bool screenshot = !o.screenshot.empty();
-    const bool openEnded = !o.untilFinished && !o.seconds;
-    config.frames =
-        o.frames ? o.frames : (screenshot && openEnded ? std::optional(1L) : std::nullopt);
-    config.seconds = o.seconds;
-    config.untilFinished = o.untilFinished;
-    config.realClock = !screenshot;
-    config.autoplay = o.autoplay;
-    config.speed = o.speed;
+    RunConfig& config = run.config();
     config.beforeFrame = [&pump] { return pump.Poll(); };
-    const bool watching = config.replay != nullptr;
     if (!watching)
       config.paused = &PauseControl::Paused;
     // A scripted or timed run is not a player who looked away: other windows taking the focus
@@ -408,7 +368,7 @@ int RunWindow(const Options& given) {
       const bool focusLost = pump.TakeFocusLost() && pauseOnFocusLoss;
       return watching || PauseControl::AfterFrame(loop.scene(), focusLost);
     };
-    RunLoop loop(*runner, std::move(config));
+    RunLoop loop(run.runner(), std::move(config));
     loop.Run();
     if (loop.replayFailed())
       status = 2;
@@ -421,13 +381,13 @@ int RunWindow(const Options& given) {
       status = status ? status : 1;
     }
     // Saved before the summary, so that its level is the one stored.
-    if (!services->settings.Flush())
+    if (!services.settings.Flush())
       status = status ? status : 1;
-    engine::Json summary = loop.Summary(levelBefore, services->settings.StoredInt("level", 1));
-    summary["seed"] = o.seed;
+    engine::Json summary = loop.Summary(run.levelBefore(), services.settings.StoredInt("level", 1));
+    summary["seed"] = run.plan().seed;
     std::cout << summary.dump() << std::endl;
   }
-  runner.reset();
+  run.EndScene();
   haptics.SetBackend({});
   return status;
 }

@@ -6,8 +6,8 @@
 #include <glm/geometric.hpp>
 
 #include "app/duel_state.h"
-#include "app/options.h"
 #include "app/run_loop.h"
+#include "app/run_setup.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/input.h"
@@ -34,7 +34,7 @@ TEST(Autoplayer, TapsToStartThenWhenAimedAndNeverMoreOftenThanItsGap) {
   engine::Screen::SetSize(1080, 1920);
   engine::Time::Reset();
   engine::Input::Reset();
-  std::unique_ptr<engine::SceneRunner> runner = app::StartScene(app::Options{});
+  std::unique_ptr<engine::SceneRunner> runner = app::StartScene(app::DefaultScenePath(), {});
   ASSERT_TRUE(runner);
 
   app::RunConfig config;

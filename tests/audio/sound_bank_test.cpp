@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_loop.h"
+#include "app/run_plan.h"
 #include "audio/audio_test_support.h"
 #include "engine/audio/audio.h"
 #include "engine/core/random.h"

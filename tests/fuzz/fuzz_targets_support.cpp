@@ -334,7 +334,7 @@ void SceneRunInput(std::string_view data) {
   engine::Random::Seed(1);
   engine::Input::Reset();
   engine::Screen::SetSize(1080, 1920);
-  app::Services services({}, 1);
+  app::Services services(std::map<std::string, int32_t, std::less<>>{}, 1);
   std::unique_ptr<engine::SceneRunner> runner;
   try {
     runner = std::make_unique<engine::SceneRunner>(scenePath.string(), overrides);

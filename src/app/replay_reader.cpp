@@ -1,7 +1,5 @@
 #include "app/replay_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 
 #include "engine/core/message_text.h"
 #include "engine/core/time.h"
+#include "engine/platform/file_ops.h"
 
 namespace app {
 namespace {
@@ -163,17 +162,13 @@ class ReplayReader::Lines {
 };
 
 ReplayReader::ReplayReader(const std::string& path) : path_(path) {
-  // Non-blocking, so that a FIFO at the path cannot hang the game.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0)
-    throw ReplayError(path + ": cannot read (" + std::strerror(errno) + ")");
+  if (const int err = engine::FileOps::Posix().OpenForRead(path, fd_, nullptr); err != 0) {
+    if (err == EISDIR || err == EINVAL)
+      throw ReplayError(path + ": not a regular file");
+    throw ReplayError(path + ": cannot read (" + std::strerror(err) + ")");
+  }
   // The destructor does not run for a constructor that throws.
   std::unique_ptr<int, void (*)(int*)> closeOnThrow(&fd_, [](int* fd) { ::close(*fd); });
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0)
-    throw ReplayError(path + ": cannot read (" + std::strerror(errno) + ")");
-  if (!S_ISREG(st.st_mode))
-    throw ReplayError(path + ": not a regular file");
 
   lines_ = std::make_unique<Lines>(fd_, path_);
   std::string line;

@@ -293,6 +293,7 @@ TEST_F(ReplayTest, ReplaysThatCannotBePlayedAreRefused) {
        {r, write("a", {good[0], "{\"f\":1,\"dt\":0.0166,\"n\":3}", "{\"f\":3,\"dt\":0.0166}"})},
        ":3: expected frame 4"},
       {"a pipe", {r, (dir / "fifo").string()}, "not a regular file"},
+      {"a folder", {r, dir.string()}, "not a regular file"},
       {"missing", {r, (dir / "none").string()}, "cannot read"},
       {"with a seed",
        {r, (dir / "good").string(), "--seed", "3"},

@@ -78,28 +78,42 @@ int FileOps::SyncDir(const std::string& dir) {
   return err;
 }
 
-int FileOps::ReadFile(const std::string& path, std::size_t limit, std::string& out) {
-  out.clear();
+int FileOps::OpenForRead(const std::string& path, int& fd, std::size_t* size) {
   // Non-blocking so that a FIFO at the path cannot hang the game.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return errno;
   struct stat st {};
   int err = 0;
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd, &st) != 0)
     err = errno;
-  } else if (S_ISDIR(st.st_mode)) {
+  else if (S_ISDIR(st.st_mode))
     err = EISDIR;
-  } else if (!S_ISREG(st.st_mode)) {
+  else if (!S_ISREG(st.st_mode))
     err = EINVAL;
-  } else if (static_cast<unsigned long long>(st.st_size) > limit) {
-    err = EFBIG;
+  if (err != 0) {
+    ::close(fd);
+    fd = -1;
+  } else if (size != nullptr) {
+    *size = static_cast<std::size_t>(st.st_size);
   }
+  return err;
+}
+
+int FileOps::ReadFile(const std::string& path, std::size_t limit, std::string& out) {
+  out.clear();
+  int fd = -1;
+  std::size_t size = 0;
+  int err = OpenForRead(path, fd, &size);
+  if (err != 0)
+    return err;
+  if (size > limit)
+    err = EFBIG;
   // Read straight into the string, sized for the whole file and a byte more, so that one read
   // takes it all and the next sees its end; a file that grows meanwhile is read on.
   std::size_t used = 0;
   if (err == 0)
-    out.resize(static_cast<std::size_t>(st.st_size) + 1);
+    out.resize(size + 1);
   while (err == 0) {
     if (used == out.size())
       out.resize(out.size() * 2);

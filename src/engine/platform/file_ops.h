@@ -38,8 +38,11 @@ class FileOps {
   virtual int SyncDir(const std::string& dir);
 
   // --- the rest ---
-  // Reads a whole regular file of at most `limit` bytes: ENOENT when missing, EISDIR for a
-  // directory, EINVAL for anything else that is not a regular file, EFBIG when too large.
+  // Opens a regular file for reading without ever blocking on a FIFO, with its size in `*size`
+  // (unless null): ENOENT when missing, EISDIR for a directory, EINVAL for anything else that is
+  // not a regular file (left closed). A link is followed.
+  virtual int OpenForRead(const std::string& path, int& fd, std::size_t* size);
+  // Reads a whole regular file of at most `limit` bytes, by OpenForRead; EFBIG when too large.
   virtual int ReadFile(const std::string& path, std::size_t limit, std::string& out);
   // Renames without replacing: EEXIST if `to` exists.
   virtual int RenameNoReplace(const std::string& from, const std::string& to);

@@ -3,20 +3,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engine/platform/file_ops.h"
+#include "engine/platform/settings_error.h"
 
 namespace engine {
 
-// The settings path names something that is not a settings file (a directory, a device, a FIFO,
-// a socket): the store refuses it rather than move or replace what is not ours.
-class SettingsError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+struct ReplaceResult;
+class SettingsFlushWorker;
 
 // The player's persistent settings: 32-bit integers by key, kept in a JSON object
 // ({"haptic": 1, "level": 8}). Changes live in memory until Flush(), which replaces the file
@@ -106,25 +102,16 @@ class SettingsStore {
 
  private:
   void Load();
-  bool SetAside(const std::string& reason);
+  // Keeps the file aside, as it could not be read whole for `reason`.
+  void SetAside(const std::string& reason);
   using Values = std::map<std::string, int32_t, std::less<>>;
   std::string Text() const { return TextOf(values_); }
   static std::string TextOf(const Values& values);
-  // Writes `text` to a new temporary file beside the settings file, synced and closed; on error
-  // returns it with the step that failed, having removed the file.
-  int WriteTemp(const std::string& text, std::string& temp, FileOps::Step& failed);
-  // Puts `text` in place of the file: temporary file, rename, folder sync. Touches only the
-  // file system and flushCount_, so it may run on the worker.
-  struct WriteResult {
-    int err = 0;
-    const char* step = nullptr;   // the failed step
-    bool folderSyncOnly = false;  // the new file is in place, its folder not synced
-  };
-  WriteResult WriteFile(const std::string& text);
+  // Puts `values` in place of the file; touches only the file system and flushCount_, so it may
+  // run on the worker.
+  ReplaceResult WriteFile(const Values& values);
   // Logs a failed write; true for a whole one.
-  bool Report(const WriteResult& result) const;
-  void Lock();
-  void RemoveStaleTemps();
+  bool Report(const ReplaceResult& result) const;
 
   std::string path_;
   FileOps* ops_ = nullptr;
@@ -140,8 +127,7 @@ class SettingsStore {
   int lockFd_ = -1;
   // The thread of FlushInBackground(), started with a store that has a file, so that a won
   // duel's frame only hands it the text.
-  class Writer;
-  std::unique_ptr<Writer> writer_;
+  std::unique_ptr<SettingsFlushWorker> writer_;
   bool pending_ = false;  // a write handed to the worker, not yet waited for
 };
 

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "app/duel_state.h"
 #include "engine/core/time.h"
 #include "engine/platform/file_ops.h"

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "duel/bottle.h"
 #include "engine/core/message_text.h"
 #include "util/range_codecs.h"
@@ -212,13 +214,13 @@ void FieldCodec<LevelBandTable>::Read(const Json& j, LevelBandTable& v, LoadCont
   v = std::move(table);
 }
 
-Json FieldCodec<LevelBandTable>::Write(const LevelBandTable& v) {
-  Json out = Json::array();
+void FieldCodec<LevelBandTable>::Write(const LevelBandTable& v, Json& out) {
+  out = Json::array();
   for (const LevelBand& b : v.bands) {
     Json band = {{"from", b.from}, {"to", b.to}};
     auto put = [&](const char* key, const auto& value) {
       if (value)
-        band[key] = FieldCodec<std::decay_t<decltype(*value)>>::Write(*value);
+        FieldCodec<std::decay_t<decltype(*value)>>::Write(*value, band[key]);
     };
     put("botBurstRange", b.botBurstRange);
     put("botSubShootInterval", b.botSubShootInterval);
@@ -229,7 +231,6 @@ Json FieldCodec<LevelBandTable>::Write(const LevelBandTable& v) {
     put("playerMaxHitPoints", b.playerMaxHitPoints);
     out.push_back(std::move(band));
   }
-  return out;
 }
 
 }  // namespace engine

@@ -39,7 +39,7 @@ template <>
 struct FieldCodec<LevelBandTable> {
   static constexpr const char* kName = "LevelBandTable";
   static void Read(const Json& j, LevelBandTable& v, LoadContext& ctx);
-  static Json Write(const LevelBandTable& v);
+  static void Write(const LevelBandTable& v, Json& out);
 };
 
 }  // namespace engine

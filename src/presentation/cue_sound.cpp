@@ -1,5 +1,7 @@
 #include "presentation/cue_sound.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/message_text.h"
 
 void engine::FieldCodec<CueSound>::Read(const Json& j, CueSound& v, LoadContext& ctx) {
@@ -40,11 +42,11 @@ void engine::FieldCodec<CueSound>::Read(const Json& j, CueSound& v, LoadContext&
   v = out;
 }
 
-engine::Json engine::FieldCodec<CueSound>::Write(const CueSound& v) {
-  return {{"clip", v.clip},
-          {"gain", FieldCodec<glm::vec2>::Write(v.gain)},
-          {"pitch", FieldCodec<glm::vec2>::Write(v.pitch)},
-          {"jitter", v.jitter},
-          {"minStrength", v.minStrength},
-          {"minInterval", v.minInterval}};
+void engine::FieldCodec<CueSound>::Write(const CueSound& v, Json& out) {
+  out = {{"clip", v.clip},
+         {"jitter", v.jitter},
+         {"minStrength", v.minStrength},
+         {"minInterval", v.minInterval}};
+  FieldCodec<glm::vec2>::Write(v.gain, out["gain"]);
+  FieldCodec<glm::vec2>::Write(v.pitch, out["pitch"]);
 }

@@ -24,5 +24,5 @@ template <>
 struct engine::FieldCodec<CueSound> {
   static constexpr const char* kName = "CueSound";
   static void Read(const Json& j, CueSound& v, LoadContext& ctx);
-  static Json Write(const CueSound& v);
+  static void Write(const CueSound& v, Json& out);
 };

@@ -1,5 +1,7 @@
 #include "presentation/hud_ui.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/message_text.h"
 
 #include "util/range_codecs.h"
@@ -23,8 +25,8 @@ void engine::FieldCodec<HudUI>::Read(const Json& j, HudUI& v, LoadContext& ctx) 
   v = out;
 }
 
-engine::Json engine::FieldCodec<HudUI>::Write(const HudUI& v) {
-  return {
-      {"playerIndicator", FieldCodec<Handle<RectTransform>>::Write(v.playerIndicator)},
-      {"playerIndicatorMinMaxX", FieldCodec<Mirthwell::MinMax>::Write(v.playerIndicatorMinMaxX)}};
+void engine::FieldCodec<HudUI>::Write(const HudUI& v, Json& out) {
+  out = Json::object();
+  FieldCodec<Handle<RectTransform>>::Write(v.playerIndicator, out["playerIndicator"]);
+  FieldCodec<Mirthwell::MinMax>::Write(v.playerIndicatorMinMaxX, out["playerIndicatorMinMaxX"]);
 }

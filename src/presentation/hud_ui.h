@@ -18,5 +18,5 @@ struct engine::FieldCodec<HudUI> {
   static constexpr const char* kName = "HudUI";
   static void Read(const Json& j, HudUI& v, LoadContext& ctx);
   static bool IsEmpty(const HudUI& v) { return !v.playerIndicator; }
-  static Json Write(const HudUI& v);
+  static void Write(const HudUI& v, Json& out);
 };

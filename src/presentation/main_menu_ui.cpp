@@ -1,5 +1,7 @@
 #include "presentation/main_menu_ui.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/message_text.h"
 
 void engine::FieldCodec<MainMenuUI>::Read(const Json& j, MainMenuUI& v, LoadContext& ctx) {
@@ -23,8 +25,9 @@ void engine::FieldCodec<MainMenuUI>::Read(const Json& j, MainMenuUI& v, LoadCont
   v = out;
 }
 
-engine::Json engine::FieldCodec<MainMenuUI>::Write(const MainMenuUI& v) {
-  return {{"levelText", FieldCodec<Handle<Text>>::Write(v.levelText)},
-          {"coinsText", FieldCodec<Handle<Text>>::Write(v.coinsText)},
-          {"vibrations", FieldCodec<Handle<Toggle>>::Write(v.vibrations)}};
+void engine::FieldCodec<MainMenuUI>::Write(const MainMenuUI& v, Json& out) {
+  out = Json::object();
+  FieldCodec<Handle<Text>>::Write(v.levelText, out["levelText"]);
+  FieldCodec<Handle<Text>>::Write(v.coinsText, out["coinsText"]);
+  FieldCodec<Handle<Toggle>>::Write(v.vibrations, out["vibrations"]);
 }

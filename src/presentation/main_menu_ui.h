@@ -19,5 +19,5 @@ struct engine::FieldCodec<MainMenuUI> {
   static constexpr const char* kName = "MainMenuUI";
   static void Read(const Json& j, MainMenuUI& v, LoadContext& ctx);
   static bool IsEmpty(const MainMenuUI& v) { return !v.levelText || !v.vibrations; }
-  static Json Write(const MainMenuUI& v);
+  static void Write(const MainMenuUI& v, Json& out);
 };

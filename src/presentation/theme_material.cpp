@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/message_text.h"
 
 namespace engine {
@@ -45,13 +47,14 @@ void FieldCodec<ThemeMaterial>::Read(const Json& j, ThemeMaterial& v, LoadContex
   v = std::move(out);
 }
 
-Json FieldCodec<ThemeMaterial>::Write(const ThemeMaterial& v) {
-  return {{kMaterials[0], FieldCodec<Handle<Material>>::Write(v.wallTopMat)},
-          {kMaterials[1], FieldCodec<Handle<Material>>::Write(v.wallBottomMat)},
-          {kMaterials[2], FieldCodec<Handle<Material>>::Write(v.floorMat)},
-          {kColours[0], FieldCodec<std::vector<glm::vec4>>::Write(v.wallTopCol)},
-          {kColours[1], FieldCodec<std::vector<glm::vec4>>::Write(v.wallBottomCol)},
-          {kColours[2], FieldCodec<std::vector<glm::vec4>>::Write(v.floorCol)}};
+void FieldCodec<ThemeMaterial>::Write(const ThemeMaterial& v, Json& out) {
+  out = Json::object();
+  FieldCodec<Handle<Material>>::Write(v.wallTopMat, out[kMaterials[0]]);
+  FieldCodec<Handle<Material>>::Write(v.wallBottomMat, out[kMaterials[1]]);
+  FieldCodec<Handle<Material>>::Write(v.floorMat, out[kMaterials[2]]);
+  FieldCodec<std::vector<glm::vec4>>::Write(v.wallTopCol, out[kColours[0]]);
+  FieldCodec<std::vector<glm::vec4>>::Write(v.wallBottomCol, out[kColours[1]]);
+  FieldCodec<std::vector<glm::vec4>>::Write(v.floorCol, out[kColours[2]]);
 }
 
 }  // namespace engine

@@ -26,7 +26,7 @@ template <>
 struct FieldCodec<ThemeMaterial> {
   static constexpr const char* kName = "ThemeMaterial";
   static void Read(const Json& j, ThemeMaterial& v, LoadContext& ctx);
-  static Json Write(const ThemeMaterial& v);
+  static void Write(const ThemeMaterial& v, Json& out);
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace Mirthwell {
 
 float AnimationCurve::Evaluate(float time) const {
@@ -68,14 +70,12 @@ void FieldCodec<Mirthwell::AnimationCurve>::Read(const Json& j, Mirthwell::Anima
   v = std::move(out);
 }
 
-Json FieldCodec<Mirthwell::AnimationCurve>::Write(const Mirthwell::AnimationCurve& v) {
-  Json a = Json::array();
+void FieldCodec<Mirthwell::AnimationCurve>::Write(const Mirthwell::AnimationCurve& v, Json& out) {
+  out = Json::array();
   for (const auto& k : v.keys) {
-    a.push_back(Json::array({FieldCodec<float>::Write(k.time), FieldCodec<float>::Write(k.value),
-                             FieldCodec<float>::Write(k.inTangent),
-                             FieldCodec<float>::Write(k.outTangent)}));
+    const float key[] = {k.time, k.value, k.inTangent, k.outTangent};
+    FloatArrayCodec<4>::WriteFrom(key, out.emplace_back());
   }
-  return a;
 }
 
 }  // namespace engine

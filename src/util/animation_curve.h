@@ -31,7 +31,7 @@ template <>
 struct FieldCodec<Mirthwell::AnimationCurve> {
   static constexpr const char* kName = "curve";
   static void Read(const Json& j, Mirthwell::AnimationCurve& v, LoadContext&);
-  static Json Write(const Mirthwell::AnimationCurve& v);
+  static void Write(const Mirthwell::AnimationCurve& v, Json& out);
   static bool IsEmpty(const Mirthwell::AnimationCurve& v) { return v.keys.empty(); }
 };
 

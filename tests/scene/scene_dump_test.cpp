@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/scene.h"
 #include "engine/scene/scene_loader.h"
 #include "game/registration_list.h"

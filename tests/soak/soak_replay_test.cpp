@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/time.h"
 #include "engine/platform/touch_script.h"

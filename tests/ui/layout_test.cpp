@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/screen.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/image.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "util/range_codecs.h"
 
 using engine::FieldCodec;
@@ -29,26 +31,32 @@ T Read(const Json& j) {
   return v;
 }
 
+template <class T>
+Json Written(const T& v) {
+  Json out;
+  FieldCodec<T>::Write(v, out);
+  return out;
+}
+
 TEST(RangeCodecs, ReadAndWriteRoundTrip) {
   auto m = Read<Mirthwell::MinMax>(Json::parse("[0.5, 2]"));
   EXPECT_EQ(m.min, 0.5f);
   EXPECT_EQ(m.max, 2.0f);
-  EXPECT_EQ(FieldCodec<Mirthwell::MinMax>::Write(m), Json::parse("[0.5, 2.0]"));
+  EXPECT_EQ(Written(m), Json::parse("[0.5, 2.0]"));
 
   auto r = Read<Mirthwell::RandomRange>(Json::parse("[-1, 1]"));
   EXPECT_EQ(r.min, -1.0f);
-  EXPECT_EQ(FieldCodec<Mirthwell::RandomRange>::Write(r), Json::parse("[-1.0, 1.0]"));
+  EXPECT_EQ(Written(r), Json::parse("[-1.0, 1.0]"));
 
   auto i = Read<Mirthwell::RandomRangeInt>(Json::parse("[2, 4]"));
   EXPECT_EQ(i.min, 2);
   EXPECT_EQ(i.max, 4);
-  EXPECT_EQ(FieldCodec<Mirthwell::RandomRangeInt>::Write(i), Json::parse("[2, 4]"));
+  EXPECT_EQ(Written(i), Json::parse("[2, 4]"));
 
   auto v = Read<Mirthwell::MinMaxVector3>(Json::parse("[[1, 2, 3], [4, 5, 6]]"));
   EXPECT_EQ(v.min, glm::vec3(1, 2, 3));
   EXPECT_EQ(v.max, glm::vec3(4, 5, 6));
-  EXPECT_EQ(FieldCodec<Mirthwell::MinMaxVector3>::Write(v),
-            Json::parse("[[1.0, 2.0, 3.0], [4.0, 5.0, 6.0]]"));
+  EXPECT_EQ(Written(v), Json::parse("[[1.0, 2.0, 3.0], [4.0, 5.0, 6.0]]"));
 }
 
 TEST(RangeCodecs, BadValuesAreRefusedAndLeaveTheFieldAlone) {

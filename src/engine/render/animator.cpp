@@ -1,10 +1,8 @@
 #include "engine/render/animator.h"
 
 #include <cmath>
-#include <utility>
 
 #include "engine/core/log.h"
-#include "engine/core/message_text.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -12,69 +10,6 @@
 #include "engine/scene/registry.h"
 
 namespace engine {
-namespace {
-
-constexpr std::pair<const char*, AnimatedProperty> kPropertyNames[] = {
-    {"localPosition.x", AnimatedProperty::PositionX},
-    {"localPosition.y", AnimatedProperty::PositionY},
-    {"localPosition.z", AnimatedProperty::PositionZ},
-    {"localEulerAngles.x", AnimatedProperty::EulerX},
-    {"localEulerAngles.y", AnimatedProperty::EulerY},
-    {"localEulerAngles.z", AnimatedProperty::EulerZ},
-    {"localScale.x", AnimatedProperty::ScaleX},
-    {"localScale.y", AnimatedProperty::ScaleY},
-    {"localScale.z", AnimatedProperty::ScaleZ},
-    {"fieldOfView", AnimatedProperty::FieldOfView},
-};
-
-const char* PropertyName(AnimatedProperty p) {
-  for (const auto& [name, value] : kPropertyNames) {
-    if (value == p)
-      return name;
-  }
-  return "";
-}
-
-AnimationTrack ReadTrack(const Json& j) {
-  if (!j.is_object())
-    throw FieldError("a track is an object {\"property\", \"keys\"}");
-  AnimationTrack track;
-  auto property = j.find("property");
-  if (property == j.end() || !property->is_string())
-    throw FieldError("a track needs a \"property\" name");
-  bool known = false;
-  for (const auto& [name, value] : kPropertyNames) {
-    if (*property == name) {
-      track.property = value;
-      known = true;
-    }
-  }
-  if (!known) {
-    std::string names;
-    for (const auto& entry : kPropertyNames)
-      names += std::string(" ") + entry.first;
-    throw FieldError("unknown property " + QuoteForMessage(property->get<std::string>()) +
-                     ", expected one of" + names);
-  }
-  if (auto relative = j.find("relative"); relative != j.end()) {
-    if (!relative->is_boolean())
-      throw FieldError("track " + property->dump() + ": \"relative\" expects true or false");
-    track.relative = relative->get<bool>();
-  }
-  auto keys = j.find("keys");
-  if (keys == j.end() || !keys->is_array() || keys->empty())
-    throw FieldError("track " + property->dump() + " needs a non-empty \"keys\" list");
-  for (const Json& key : *keys) {
-    glm::vec2 k;
-    FloatArrayCodec<2>::ReadInto(key, &k[0]);
-    if (!track.keys.empty() && k.x < track.keys.back().x)
-      throw FieldError("track " + property->dump() + ": key times must not decrease");
-    track.keys.push_back(k);
-  }
-  return track;
-}
-
-}  // namespace
 
 float AnimationTrack::Evaluate(float time) const {
   if (keys.empty())
@@ -263,58 +198,6 @@ void Animator::Apply(const AnimatorState& state, float time) {
     t.SetLocalEulerAngles(euler);
   if (scaled)
     t.SetLocalScale(scale);
-}
-
-void FieldCodec<AnimatorState>::Read(const Json& j, AnimatorState& v, LoadContext&) {
-  if (!j.is_object())
-    throw FieldError("a state is an object {\"name\", \"length\", \"tracks\"}");
-  AnimatorState state;
-  for (const auto& [key, value] : j.items()) {
-    if (key == "name") {
-      if (!value.is_string() || value.get<std::string>().empty())
-        throw FieldError("a state needs a non-empty \"name\"");
-      state.name = value.get<std::string>();
-    } else if (key == "length") {
-      state.length = FieldCodec<float>::ReadNumber(value);
-      if (state.length < 0)
-        throw FieldError("a state's \"length\" must not be negative");
-    } else if (key == "loop") {
-      if (!value.is_boolean())
-        throw FieldError("\"loop\" expects true or false");
-      state.loop = value.get<bool>();
-    } else if (key == "trigger") {
-      if (!value.is_string())
-        throw FieldError("\"trigger\" expects a string");
-      state.trigger = value.get<std::string>();
-    } else if (key == "tracks") {
-      if (!value.is_array())
-        throw FieldError("\"tracks\" expects a list");
-      for (const Json& track : value)
-        state.tracks.push_back(ReadTrack(track));
-    } else {
-      throw FieldError("unknown state key \"" + key + "\"");
-    }
-  }
-  if (state.name.empty())
-    throw FieldError("a state needs a non-empty \"name\"");
-  v = std::move(state);
-}
-
-Json FieldCodec<AnimatorState>::Write(const AnimatorState& v) {
-  Json tracks = Json::array();
-  for (const AnimationTrack& track : v.tracks) {
-    Json keys = Json::array();
-    for (const glm::vec2& k : track.keys)
-      keys.push_back(FloatArrayCodec<2>::WriteFrom(&k[0]));
-    Json t = {{"property", PropertyName(track.property)}, {"keys", keys}};
-    if (track.relative)
-      t["relative"] = true;
-    tracks.push_back(t);
-  }
-  Json j = {{"name", v.name}, {"length", v.length}, {"loop", v.loop}, {"tracks", tracks}};
-  if (!v.trigger.empty())
-    j["trigger"] = v.trigger;
-  return j;
 }
 
 void Animator::Register(Registry& r) {

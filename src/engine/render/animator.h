@@ -101,7 +101,7 @@ template <>
 struct FieldCodec<AnimatorState> {
   static constexpr const char* kName = "animatorState";
   static void Read(const Json& j, AnimatorState& v, LoadContext& ctx);
-  static Json Write(const AnimatorState& v);
+  static void Write(const AnimatorState& v, Json& out);
 };
 
 }  // namespace engine

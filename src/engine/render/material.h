@@ -48,25 +48,8 @@ template <>
 struct FieldCodec<std::map<std::string, float, std::less<>>> {
   using Map = std::map<std::string, float, std::less<>>;
   static constexpr const char* kName = "floats";
-  static void Read(const Json& j, Map& v, LoadContext&) {
-    if (!j.is_object())
-      throw FieldError("expected an object of named numbers");
-    Map out;
-    for (const auto& [key, value] : j.items()) {
-      try {
-        out[key] = FieldCodec<float>::ReadNumber(value);
-      } catch (const FieldError& e) {
-        throw FieldError(EscapeForMessage(key) + ": " + e.what());
-      }
-    }
-    v = std::move(out);
-  }
-  static Json Write(const Map& v) {
-    Json o = Json::object();
-    for (const auto& [key, value] : v)
-      o[key] = FieldCodec<float>::Write(value);
-    return o;
-  }
+  static void Read(const Json& j, Map& v, LoadContext&);
+  static void Write(const Map& v, Json& out);
 };
 
 }  // namespace engine

@@ -1,31 +1,19 @@
 #include "engine/scene/registry.h"
 
 #include <cassert>
-#include <cstdio>
 
-#include "engine/core/scene.h"
-#include "engine/core/transform.h"
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
-void CheckRange(const Json& value, double lo, double hi) {
-  const auto check = [&](const Json& n) {
-    // Non-finite values are written as null and refused by the number readers already.
-    if (!n.is_number())
-      return;
-    const double v = n.get<double>();
-    if (v < lo || v > hi) {
-      char text[96];
-      std::snprintf(text, sizeof text, "out of range: %.7g (expected %.7g to %.7g)", v, lo, hi);
-      throw FieldError(text);
-    }
+void LimitToRange(FieldInfo& field, double lo, double hi) {
+  field.read = [read = std::move(field.read), write = field.write, lo, hi](
+                   Component& c, const Json& j, LoadContext& ctx) {
+    read(c, j, ctx);
+    Json value;
+    write(c, value);
+    CheckRange(value, lo, hi);
   };
-  if (value.is_array()) {
-    for (const Json& n : value)
-      check(n);
-  } else {
-    check(value);
-  }
 }
 
 Registry& Registry::Global() {
@@ -128,44 +116,6 @@ void TypeInfo::PutMethod(std::string name, MethodInfo method, bool replace) {
                                    : methods_.try_emplace(std::move(name), std::move(method));
   if (added)
     calls_.push_back({it->first, &it->second});
-}
-
-std::string ReferenceTo(const SceneObject& object) {
-  // Built from the names up the chain rather than Path(), so a template's subtree gets its '#'.
-  std::vector<const SceneObject*> chain;
-  for (const Transform* t = &object.transform(); t; t = t->parent())
-    chain.push_back(&t->object());
-  const SceneObject* root = chain.back();
-  bool isTemplate = false;
-  for (const SceneObject* r : object.scene().templateRoots())
-    isTemplate = isTemplate || r == root;
-  std::string out = isTemplate ? "@#" : "@";
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (it != chain.rbegin())
-      out += '/';
-    out += (*it)->name();
-  }
-  return out;
-}
-
-std::string ReferenceTo(const Component& component) {
-  std::string out = ReferenceTo(component.object());
-  if (!component.TypeName().empty())
-    out += ":" + component.TypeName();
-  return out;
-}
-
-void FieldCodec<glm::quat>::Read(const Json& j, glm::quat& q, LoadContext&) {
-  glm::vec3 degrees;
-  FloatArrayCodec<3>::ReadInto(j, &degrees[0]);
-  q = EulerToQuat(degrees);
-}
-
-Json FieldCodec<glm::quat>::Write(const glm::quat& q) {
-  // Adding +0 turns the -0 that asin and fmod give for a zero angle into 0, so dumps compare
-  // as text.
-  glm::vec3 degrees = QuatToEuler(q) + glm::vec3(0.0f);
-  return FloatArrayCodec<3>::WriteFrom(&degrees[0]);
 }
 
 }  // namespace engine

@@ -480,9 +480,9 @@ Json DumpObject(const SceneObject& object) {
   o["path"] = path.substr(1);
   o["activeSelf"] = object.activeSelf();
   o["activeInHierarchy"] = object.activeInHierarchy();
-  o["position"] = FieldCodec<glm::vec3>::Write(t.position());
-  o["euler"] = FieldCodec<glm::quat>::Write(t.rotation());
-  o["scale"] = FieldCodec<glm::vec3>::Write(t.localScale());
+  FieldCodec<glm::vec3>::Write(t.position(), o["position"]);
+  FieldCodec<glm::quat>::Write(t.rotation(), o["euler"]);
+  FieldCodec<glm::vec3>::Write(t.localScale(), o["scale"]);
   Json components = Json::array();
   for (const auto& c : object.components()) {
     if (c->IsDestroyed())
@@ -494,8 +494,11 @@ Json DumpObject(const SceneObject& object) {
     // their types register them as properties whose setter refuses to be written.
     Json fields = Json::object();
     if (const TypeInfo* type = TypeInfoOf(*c)) {
-      for (const FieldInfo& f : type->fields())
-        fields[f.name] = f.write(*c);
+      for (const FieldInfo& f : type->fields()) {
+        Json value;
+        f.write(*c, value);
+        fields[f.name] = std::move(value);
+      }
     }
     entry["fields"] = std::move(fields);
     components.push_back(std::move(entry));

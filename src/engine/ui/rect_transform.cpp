@@ -159,8 +159,8 @@ struct FieldCodec<RectTransform::ScreenRectField> {
   static void Read(const Json&, RectTransform::ScreenRectField&, LoadContext&) {
     throw FieldError("is computed from the anchors and cannot be set");
   }
-  static Json Write(const RectTransform::ScreenRectField& v) {
-    return FieldCodec<glm::vec4>::Write(v.Value());
+  static void Write(const RectTransform::ScreenRectField& v, Json& out) {
+    FieldCodec<glm::vec4>::Write(v.Value(), out);
   }
   static void Copy(const RectTransform::ScreenRectField&, RectTransform::ScreenRectField&,
                    const RemapFn&) {}

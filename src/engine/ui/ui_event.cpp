@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/core/message_text.h"
 
@@ -40,6 +42,9 @@ void WarnReentry(const Component& component, const std::string& method) {
                " is already running; a notification that calls it again is skipped");
 }
 
+namespace {
+
+// One target entry.
 UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argType) {
   if (!j.is_object() || !j.contains("target") || !j.contains("method") ||
       !j["target"].is_string() || !j["method"].is_string())
@@ -87,11 +92,24 @@ UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argTyp
   return {found, method};
 }
 
-Json WriteTarget(const Handle<Component>& component, const std::string& method) {
-  Json j;
-  j["target"] = component ? Json(ReferenceTo(*component.Get())) : Json(nullptr);
-  j["method"] = method;
-  return j;
+}  // namespace
+
+void ReadTargets(const Json& j, LoadContext& ctx, const char* argType,
+                 const std::function<void(UiEvent<>::Target)>& add) {
+  if (!j.is_array())
+    throw FieldError("expected a list of {\"target\": \"@path\", \"method\": \"Name\"}");
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    try {
+      add(ReadTarget(j[i], ctx, argType));
+    } catch (const FieldError& e) {
+      throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+    }
+  }
+}
+
+void WriteTarget(const Handle<Component>& component, const std::string& method, Json& out) {
+  out["target"] = component ? Json(ReferenceTo(*component.Get())) : Json(nullptr);
+  out["method"] = method;
 }
 
 }  // namespace engine::ui_event_detail

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -87,37 +89,33 @@ class UiEvent {
 };
 
 namespace ui_event_detail {
-// Reads one target entry; throws FieldError naming what is wrong. `argType` is the typeid name
-// of the argument passed, or "" for none.
-UiEvent<>::Target ReadTarget(const Json& j, LoadContext& ctx, const char* argType);
-Json WriteTarget(const Handle<Component>& component, const std::string& method);
+// Reads the list of targets, handing each to `add`; throws FieldError naming the entry and what
+// is wrong. `argType` is the typeid name of the argument passed, or "" for none.
+void ReadTargets(const Json& j, LoadContext& ctx, const char* argType,
+                 const std::function<void(UiEvent<>::Target)>& add);
+void WriteTarget(const Handle<Component>& component, const std::string& method, Json& out);
 }  // namespace ui_event_detail
 
 template <class... Args>
 struct FieldCodec<UiEvent<Args...>> {
   static constexpr const char* kName = "notification";
   static void Read(const Json& j, UiEvent<Args...>& v, LoadContext& ctx) {
-    if (!j.is_array())
-      throw FieldError("expected a list of {\"target\": \"@path\", \"method\": \"Name\"}");
     const char* argType = "";
     if constexpr (sizeof...(Args) == 1)
       argType = typeid(std::tuple_element_t<0, std::tuple<Args...>>).name();
     std::vector<typename UiEvent<Args...>::Target> out;
-    for (std::size_t i = 0; i < j.size(); ++i) {
-      try {
-        UiEvent<>::Target t = ui_event_detail::ReadTarget(j[i], ctx, argType);
-        out.push_back({t.component, std::move(t.method)});
-      } catch (const FieldError& e) {
-        throw FieldError("[" + std::to_string(i) + "]: " + e.what());
-      }
-    }
+    ui_event_detail::ReadTargets(j, ctx, argType, [&](UiEvent<>::Target t) {
+      out.push_back({t.component, std::move(t.method)});
+    });
     v.targets() = std::move(out);
   }
-  static Json Write(const UiEvent<Args...>& v) {
-    Json a = Json::array();
-    for (const auto& t : v.targets())
-      a.push_back(ui_event_detail::WriteTarget(t.component, t.method));
-    return a;
+  static void Write(const UiEvent<Args...>& v, Json& out) {
+    codec_detail::WriteList(
+        v.targets().size(),
+        [&](std::size_t i, Json& element) {
+          ui_event_detail::WriteTarget(v.targets()[i].component, v.targets()[i].method, element);
+        },
+        out);
   }
   static void Copy(const UiEvent<Args...>& src, UiEvent<Args...>& dst, const RemapFn& remap) {
     dst.targets().clear();

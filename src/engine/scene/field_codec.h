@@ -23,8 +23,9 @@
 
 namespace engine {
 
-// Only the codecs' sources and the loader include the JSON library itself; everything here takes
-// values by reference, so a component's file compiles against the declarations alone.
+// The JSON library is compiled only where values are parsed or built (the codecs' own sources,
+// the loader, traces); everything here takes values by reference, so a component's file compiles
+// against the declarations alone.
 using Json = nlohmann::json;
 
 // A field value that does not fit its field. The loader adds the file, object and field.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/audio/wav_file.h"
-#include "engine/render/gl/font_atlas.h"
+#include "engine/render/font_atlas.h"
 #include "engine/render/gl/shader_program.h"
 #include "support/game_process_support.h"
 #include "support/temp_dir_support.h"

@@ -1,4 +1,4 @@
-#include "engine/render/gl/font_atlas.h"
+#include "engine/render/font_atlas.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/render/gl/font_lookup.h"
-#include "engine/render/gl/stb_truetype_private.h"
+#include "engine/render/stb_truetype_private.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/screen.h"
-#include "engine/render/gl/font_atlas.h"
+#include "engine/render/font_atlas.h"
 #include "engine/render/gl/font_lookup.h"
 #include "engine/render/gl/gl_window.h"
 #include "engine/render/gl/renderer.h"

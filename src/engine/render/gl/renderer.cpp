@@ -7,73 +7,11 @@
 #include <utility>
 
 #include "engine/core/log.h"
-#include "engine/core/scene.h"
-#include "engine/physics/rigid_body.h"
-#include "engine/render/blob_shadow.h"
-#include "engine/render/camera.h"
 #include "engine/render/gl/ui_painter.h"
-#include "engine/render/light.h"
-#include "engine/render/liquid_display.h"
-#include "engine/render/particle_system.h"
-#include "engine/render/post_process_pass.h"
-#include "engine/ui/canvas.h"
+#include "engine/render/mesh_builder.h"
 
 namespace engine {
 namespace {
-
-struct View {
-  glm::mat4 viewProj{1.0f};
-  glm::vec3 position{0.0f};
-  glm::vec3 right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
-  glm::vec4 background{0.1f, 0.1f, 0.12f, 1};
-};
-
-// The camera looks along its own +z with +x to the right of the screen; OpenGL's eye space looks
-// down -z, so the view flips z (and with it the winding of every triangle).
-View MakeView(const Camera* camera, glm::ivec2 size) {
-  View v;
-  if (!camera)
-    return v;
-  const Transform& t = camera->transform();
-  v.position = t.position();
-  v.right = t.right();
-  v.up = t.up();
-  v.forward = t.forward();
-  // A background material lets a theme repaint the sky for the price of a clear.
-  const Material* sky = camera->backgroundMaterial.Get();
-  v.background = sky ? sky->color : camera->backgroundColor;
-  const float aspect = size.y > 0 ? static_cast<float>(size.x) / static_cast<float>(size.y) : 1;
-  v.viewProj = camera->ViewProjection(aspect);
-  return v;
-}
-
-int ShadingCode(Material::Shading s) {
-  switch (s) {
-    case Material::Shading::Lit:
-      return 0;
-    case Material::Shading::Unlit:
-      return 1;
-    case Material::Shading::Glass:
-      return 2;
-    case Material::Shading::Ripple:
-      return 1;
-  }
-  return 0;
-}
-
-// The ripple shader moves a pixel by at most |amount| / 2 pixels of a 960-pixel-tall screen and
-// reads the texel under the moved point, so below half a pixel every pixel reads itself: the
-// pass would copy the frame unchanged.
-bool RippleMovesPixels(float amount, int height) {
-  return std::isfinite(amount) &&
-         std::fabs(amount) * 0.5f * static_cast<float>(height) / 960.0f >= 0.5f;
-}
-
-// What the scene walk picks up; the rest of the scene's components are passed over.
-constexpr uint32_t kDrawnKinds = DrawKinds::kMeshRenderer | DrawKinds::kRigidBody |
-                                 DrawKinds::kLiquidDisplay | DrawKinds::kParticleSystem |
-                                 DrawKinds::kBlobShadow | DrawKinds::kDrawnFollower |
-                                 DrawKinds::kLight | DrawKinds::kCamera | DrawKinds::kCanvas;
 
 // A software rasteriser (Mesa's llvmpipe) pays for multisampling on the CPU: 2 or 4 samples
 // double the cost of a frame alike, so it draws one; --msaa asks for more.
@@ -105,7 +43,8 @@ bool Renderer::SoftwareDriver() {
   return false;
 }
 
-Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int samples) {
+Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int samples)
+    : builder_(fontFile) {
   if (samples == kDriverSamples)
     samples = SoftwareDriver() ? kSoftwareSamples : 4;
   asked_ = samples;
@@ -124,7 +63,7 @@ Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int
     }
   }
   const std::string dir = assetDir + "/shaders";
-  ui_ = std::make_unique<UiPainter>(dir, fontFile);
+  ui_ = std::make_unique<UiPainter>(dir);
   mesh_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "mesh.frag");
   liquidShader_ = std::make_unique<ShaderProgram>(dir, "mesh.vert", "liquid.frag");
   ripple_ = std::make_unique<ShaderProgram>(dir, "fullscreen.vert", "ripple.frag");
@@ -211,16 +150,18 @@ void Renderer::EnsureTargets(glm::ivec2 size, int count) {
   targetCount_ = count;
 }
 
-void Renderer::DrawSprites(const glm::mat4& viewProj) {
-  if (particleVerts_.empty())
+void Renderer::DrawSprites(const std::vector<DrawList::SpriteVertex>& sprites,
+                           const glm::mat4& viewProj) {
+  if (sprites.empty())
     return;
   particle_->Use();
   particle_->Set(particleViewProj_, viewProj);
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(float)),
-               particleVerts_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size() / 10));
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(sprites.size() * sizeof(DrawList::SpriteVertex)),
+               sprites.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites.size()));
 }
 
 void Renderer::FreeMultisample() {
@@ -266,141 +207,72 @@ bool Renderer::EnsureMultisample(glm::ivec2 size) {
 }
 
 void Renderer::Render(const Scene& scene, glm::ivec2 size, glm::ivec2 layout) {
-  if (size.x <= 0 || size.y <= 0 || layout.x <= 0 || layout.y <= 0)
-    return;  // minimised
-  ui_->BeginFrame();
-  ui_->StartBakesAhead(scene, size);
-  opaque_.clear();
-  glass_.clear();
-  liquids_.clear();
-  particles_.clear();
-  shadows_.clear();
-  bodies_.clear();
-  follows_.clear();
-  passes_.clear();
-  worldCanvases_.clear();
-  screenCanvases_.clear();
-  // One walk finds the camera (as Camera::Main would: the one tagged "MainCamera", else the
-  // first) and everything drawn; depths wait until the camera is known.
-  const Camera* camera = nullptr;
-  const Camera* firstCamera = nullptr;
-  const Light* light = nullptr;
-  for (Component* c : scene.AllComponents()) {
-    const uint32_t kind = kinds_.Of(*c);
-    if (!(kind & kDrawnKinds) || !c->isActiveAndEnabled())
-      continue;
-    if (kind & DrawKinds::kMeshRenderer) {
-      const auto* mr = static_cast<const MeshRenderer*>(c);
-      const Material* mat = mr->material.Get();
-      if (mat)
-        (mat->IsTransparent() ? glass_ : opaque_)
-            .push_back({&mr->transform(), mat, mr->mesh, 0, mr->flash});
-    } else if (kind & DrawKinds::kRigidBody) {
-      const auto* body = static_cast<const RigidBody*>(c);
-      if (body->IsInWorld())
-        bodies_.push_back(body);
-    } else if (kind & DrawKinds::kLiquidDisplay) {
-      liquids_.push_back(static_cast<const LiquidDisplay*>(c));
-    } else if (kind & DrawKinds::kParticleSystem) {
-      const auto* ps = static_cast<const ParticleSystem*>(c);
-      if (!ps->particles().empty()) {
-        const Canvas* canvas = kinds_.RootCanvas(ps->object());
-        if (!canvas || canvas->renderMode != Canvas::RenderMode::ScreenSpace)
-          particles_.push_back(ps);  // screen ones are drawn with their canvas
-      }
-    } else if (kind & DrawKinds::kBlobShadow) {
-      shadows_.push_back(static_cast<const BlobShadow*>(c));
-    } else if (kind & DrawKinds::kDrawnFollower) {
-      // A side base of the component's class: only a cast across finds it.
-      follows_.push_back({&c->transform(), dynamic_cast<const DrawnFollower*>(c)});
-    } else if (kind & DrawKinds::kLight) {
-      if (!light)
-        light = static_cast<const Light*>(c);
-    } else if (kind & DrawKinds::kCamera) {
-      const auto* cam = static_cast<const Camera*>(c);
-      if (!camera && cam->object().CompareTag("MainCamera"))
-        camera = cam;
-      else if (!camera && !firstCamera)
-        firstCamera = cam;
-    } else if (kind & DrawKinds::kCanvas) {
-      const auto* canvas = static_cast<const Canvas*>(c);
-      if (kinds_.RootCanvas(canvas->object()) == canvas)
-        (canvas->renderMode == Canvas::RenderMode::WorldSpace ? worldCanvases_ : screenCanvases_)
-            .push_back(canvas);
-    }
-  }
-  if (!camera)
-    camera = firstCamera;
-  // A camera with a widest aspect draws into the middle of a wider window, between bars.
-  const glm::ivec4 picture = camera ? camera->PixelRect(size) : glm::ivec4(0, 0, size.x, size.y);
-  const View view = MakeView(camera, {picture.z, picture.w});
-  poses_.Update(scene, bodies_, follows_);
-  for (std::vector<Item>* items : {&opaque_, &glass_}) {
-    for (Item& it : *items)
-      it.depth = glm::dot(it.transform->position() - view.position, view.forward);
-  }
+  Draw(builder_.Build(scene, size, layout));
+}
 
-  // Passes that would move a pixel; without any the scene goes straight to the window, which
-  // saves a full-screen copy per frame.
-  std::vector<PostProcessPass::Wave>& passes = passes_;
-  if (camera) {
-    for (const auto& c : camera->object().components()) {
-      const auto* pass = kinds_.Of(*c) & DrawKinds::kPostProcessPass
-                             ? static_cast<const PostProcessPass*>(c.get())
-                             : nullptr;
-      const Material* mat = pass && pass->isActiveAndEnabled() ? pass->PassMaterial() : nullptr;
-      if (!mat || mat->shading != Material::Shading::Ripple)
-        continue;
-      const PostProcessPass::Wave wave = pass->PassWave();
-      if (RippleMovesPixels(wave.amount, size.y))
-        passes.push_back(wave);
-    }
-  }
+void Renderer::Draw(const DrawList& list) {
+  const glm::ivec2 size = list.size;
+  if (size.x <= 0 || size.y <= 0)
+    return;  // minimised
+  fonts_.Update(list);
   // The off-screen images, once made, stay for the window's life (remade only on a resize), so a
   // hit does not allocate and free a full frame of memory.
-  if (!passes.empty())
-    EnsureTargets(size, std::max(targetCount_, passes.size() > 1 ? 2 : 1));
+  if (!list.passes.empty())
+    EnsureTargets(size, std::max(targetCount_, list.passes.size() > 1 ? 2 : 1));
   // The scene goes to the multisampled image when there is one and is resolved into the pass
   // input (or the window) once the world is drawn.
-  const unsigned sceneOut = passes.empty() ? 0 : targets_[0].fbo;
+  const unsigned sceneOut = list.passes.empty() ? 0 : targets_[0].fbo;
   const bool multisampled = EnsureMultisample(size);
   glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? multisample_.fbo : sceneOut);
   glViewport(0, 0, size.x, size.y);
-  const bool barred = picture.z != size.x || picture.w != size.y;
-  const glm::vec3 clear = glm::vec3(view.background) * (barred ? 0.55f : 1.0f);
-  glClearColor(clear.r, clear.g, clear.b, 1);
+  glClearColor(list.clear.r, list.clear.g, list.clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const glm::ivec4 picture = list.picture;
   glViewport(picture.x, picture.y, picture.z, picture.w);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(emptyVao_);
   sky_->Use();
-  sky_->Set(skyColor_, glm::vec3(view.background));
+  sky_->Set(skyColor_, list.sky);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  DrawMeshes(list);
+  DrawSprites(list.particles, list.viewProj);
+  glDepthMask(GL_TRUE);
+  ui_->Draw(list.worldUi, fonts_);
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  if (multisampled) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneOut);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  DrawPasses(list);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  ui_->Draw(list.screenUi, fonts_);
+  glDisable(GL_BLEND);
+}
+
+void Renderer::DrawMeshes(const DrawList& list) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glFrontFace(GL_CW);  // see MakeView
+  // The camera looks along its own +z; OpenGL's eye space looks down -z, so the view flips z
+  // (and with it the winding of every triangle).
+  glFrontFace(GL_CW);
   // Opaque shapes are closed: their far sides never show.
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-
-  glm::vec3 toLight = glm::normalize(glm::vec3(0.35f, 0.8f, -0.5f));
-  glm::vec3 lightColor(1.0f), ambient(0.45f);
-  if (light) {
-    toLight = -light->transform().forward();
-    lightColor = light->color * light->intensity;
-    ambient = light->ambient;
-  }
   for (auto [program, u] : {std::pair(liquidShader_.get(), liquidUniforms_.get()),
                             std::pair(mesh_.get(), meshUniforms_.get())}) {
     program->Use();
-    program->Set(u->viewProj, view.viewProj);
-    program->Set(u->cameraPos, view.position);
-    program->Set(u->lightDir, toLight);
-    program->Set(u->lightColor, lightColor);
-    program->Set(u->ambient, ambient);
+    program->Set(u->viewProj, list.viewProj);
+    program->Set(u->cameraPos, list.cameraPosition);
+    program->Set(u->lightDir, list.toLight);
+    program->Set(u->lightColor, list.lightColor);
+    program->Set(u->ambient, list.ambient);
   }
   auto drawItem = [](const ShaderProgram& program, const MeshUniforms& u, const glm::mat4& model,
                      const glm::vec4& color, int shading, float flash, const GpuMesh& mesh) {
@@ -411,109 +283,42 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size, glm::ivec2 layout) {
     program.Set(u.flash, flash);
     mesh.Draw();
   };
-  // Nearest first, so the depth test skips what is hidden before it is shaded.
-  std::sort(opaque_.begin(), opaque_.end(),
-            [](const Item& a, const Item& b) { return a.depth < b.depth; });
-  for (const Item& it : opaque_)
-    drawItem(*mesh_, *meshUniforms_, poses_.WorldMatrix(*it.transform), it.material->color,
-             ShadingCode(it.material->shading), it.flash, Mesh(it.mesh));
+  for (const DrawList::Mesh& m : list.opaque)
+    drawItem(*mesh_, *meshUniforms_, m.model, m.color, m.shading, m.flash, Mesh(m.mesh));
 
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  // Blob shadows lie on the floor, under everything else that is see-through, hidden by walls.
-  particleVerts_.clear();
-  for (const BlobShadow* bs : shadows_) {
-    glm::vec3 at = bs->transform().position();
-    if (const glm::mat4* offset = poses_.Offset(bs->transform()))
-      at = glm::vec3(*offset * glm::vec4(at, 1));
-    const float strength = bs->Strength(at.y - bs->floorY);
-    const float r = bs->radius * strength;
-    const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-    for (const glm::vec2& k : corners)
-      particleVerts_.insert(particleVerts_.end(),
-                            {at.x + k.x * r, bs->floorY + 0.02f, at.z + k.y * r * 0.8f, k.x, k.y,
-                             0.05f, 0.04f, 0.08f, bs->opacity * strength, 3.0f});
-  }
+  // Shadows are hidden by walls but hide nothing.
   glDepthMask(GL_FALSE);
-  DrawSprites(view.viewProj);
+  DrawSprites(list.shadows, list.viewProj);
   glDepthMask(GL_TRUE);
 
-  // Liquids sit inside the glass, so they go before it; both faces, so the cut shows a surface.
-  if (!liquids_.empty())
+  // Both faces of a liquid, so the cut shows a surface.
+  if (!list.liquids.empty())
     liquidShader_->Use();
-  for (const LiquidDisplay* ld : liquids_) {
-    if (ld->level <= 0)
-      continue;
-    const glm::mat4 model = poses_.WorldMatrix(ld->transform());
-    liquidShader_->Set(liquidUniforms_->surfaceY,
-                       MeshBuilder::LiquidSurfaceHeight(model, ld->level));
-    // The surface pivots on the liquid's axis as it sloshes, which keeps its volume.
-    const glm::vec3 axis =
-        model * glm::vec4(0, 0.5f * (MeshBuilder::kLiquidBottom + MeshBuilder::kLiquidTop), 0, 1);
-    liquidShader_->Set(liquidUniforms_->surfaceSlope, glm::vec2(axis.x, ld->surfaceSlope()));
-    drawItem(*liquidShader_, *liquidUniforms_, model, ld->liquidColor, 0, ld->flash, *liquid_);
+  for (const DrawList::Liquid& l : list.liquids) {
+    liquidShader_->Set(liquidUniforms_->surfaceY, l.surfaceY);
+    liquidShader_->Set(liquidUniforms_->surfaceSlope, l.surfaceSlope);
+    drawItem(*liquidShader_, *liquidUniforms_, l.model, l.color, 0, l.flash, *liquid_);
   }
   mesh_->Use();
 
-  // Glass: farthest first, inner faces before outer ones, without hiding what lies behind.
-  std::sort(glass_.begin(), glass_.end(),
-            [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  // Glass: inner faces before outer ones, without hiding what lies behind.
   glDepthMask(GL_FALSE);
   glEnable(GL_CULL_FACE);
-  for (const Item& it : glass_) {
-    const glm::mat4 model = poses_.WorldMatrix(*it.transform);
-    const int shading = ShadingCode(it.material->shading);
+  for (const DrawList::Mesh& m : list.glass) {
     for (GLenum face : {GL_FRONT, GL_BACK}) {
       glCullFace(face);
-      drawItem(*mesh_, *meshUniforms_, model, it.material->color, shading, it.flash, Mesh(it.mesh));
+      drawItem(*mesh_, *meshUniforms_, m.model, m.color, m.shading, m.flash, Mesh(m.mesh));
     }
   }
   glDisable(GL_CULL_FACE);
+}
 
-  // Particles as camera-facing sprites.
-  particleVerts_.clear();
-  for (const ParticleSystem* ps : particles_) {
-    const float shape = static_cast<float>(ps->shape);
-    // Particles held in their system's frame move as it is drawn; world ones stay where they flew.
-    const glm::mat4* moved =
-        ps->space == ParticleSystem::Space::Local ? poses_.Offset(ps->transform()) : nullptr;
-    for (const ParticleSystem::Particle& p : ps->particles()) {
-      const glm::vec3 centre =
-          moved ? glm::vec3(*moved * glm::vec4(ps->WorldPosition(p), 1)) : ps->WorldPosition(p);
-      const glm::vec4 color = ps->ColorAt(p);
-      const float half = ps->SizeAt(p) * 0.5f;
-      // Sparks streak along their motion across the screen; the rest turn by their spin.
-      const glm::vec3 vel = moved ? glm::mat3(*moved) * ps->WorldVelocity(p) : ps->WorldVelocity(p);
-      const float a = ps->shape == ParticleSystem::Shape::Spark
-                          ? std::atan2(glm::dot(vel, view.up), glm::dot(vel, view.right))
-                          : glm::radians(p.spin);
-      const glm::vec3 r = (view.right * std::cos(a) + view.up * std::sin(a)) * half;
-      const glm::vec3 u = (view.up * std::cos(a) - view.right * std::sin(a)) * half;
-      const glm::vec2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-      for (const glm::vec2& k : corners) {
-        const glm::vec3 pos = centre + r * k.x + u * k.y;
-        particleVerts_.insert(particleVerts_.end(), {pos.x, pos.y, pos.z, k.x, k.y, color.r,
-                                                     color.g, color.b, color.a, shape});
-      }
-    }
-  }
-  DrawSprites(view.viewProj);
-  glDepthMask(GL_TRUE);
-  ui_->Draw(worldCanvases_, Canvas::RenderMode::WorldSpace, view.viewProj, {picture.z, picture.w},
-            &poses_);
-  glViewport(0, 0, size.x, size.y);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  if (multisampled) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneOut);
-    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-
-  // Post-processing passes, each reading the last image; the last one writes to the window.
+void Renderer::DrawPasses(const DrawList& list) {
   glBindVertexArray(emptyVao_);
+  const std::vector<PostProcessPass::Wave>& passes = list.passes;
   for (std::size_t i = 0; i < passes.size(); ++i) {
     const int from = static_cast<int>(i % 2);
     glBindFramebuffer(GL_FRAMEBUFFER, i + 1 == passes.size() ? 0 : targets_[1 - from].fbo);
@@ -521,22 +326,19 @@ void Renderer::Render(const Scene& scene, glm::ivec2 size, glm::ivec2 layout) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, targets_[from].color);
     ripple_->Set(rippleImage_, 0);
-    ripple_->Set(rippleResolution_, glm::vec2(size));
+    ripple_->Set(rippleResolution_, glm::vec2(list.size));
     ripple_->Set(rippleAmount_, passes[i].amount);
     ripple_->Set(rippleCentre_, passes[i].centre);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  ui_->Draw(screenCanvases_, Canvas::RenderMode::ScreenSpace, view.viewProj, layout);
-  glDisable(GL_BLEND);
 }
 
 int Renderer::FontFacesBakedInPlace() const {
-  return ui_->FacesBakedInPlace();
+  return builder_.FontFacesBakedInPlace();
 }
 
 std::size_t Renderer::FontFacesMade() const {
-  return ui_->MadeFaces();
+  return builder_.FontFacesMade();
 }
 
 std::vector<uint8_t> Renderer::ReadPixels(glm::ivec2 size) const {

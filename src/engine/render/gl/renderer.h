@@ -8,28 +8,19 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/drawn_poses.h"
-#include "engine/render/gl/draw_kinds.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/draw_list_builder.h"
+#include "engine/render/gl/font_textures.h"
 #include "engine/render/gl/gpu_mesh.h"
 #include "engine/render/gl/shader_program.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/post_process_pass.h"
 
 namespace engine {
 
 class Scene;
-class Camera;
-class Canvas;
 class UiPainter;
-class LiquidDisplay;
-class ParticleSystem;
-class BlobShadow;
-class Material;
-class RigidBody;
 
-// Draws a scene after its frame: opaque meshes, liquids, glass back to front, world particles,
-// world-space canvases, the camera's post-processing passes, then the screen-space canvases.
-// Reads the scene only; needs a current OpenGL 3.3 context.
+// Draws a scene after its frame: the draw list its builder makes of it is uploaded and drawn,
+// section by section in the list's order. Needs a current OpenGL 3.3 context.
 class Renderer {
  public:
   // Samples per pixel chosen for the driver: 4 on graphics hardware, none on a software
@@ -50,6 +41,8 @@ class Renderer {
   void Render(const Scene& scene, glm::ivec2 size) { Render(scene, size, size); }
   // Draws into `size` pixels a screen laid out at `layout` (the size the game sees), scaled.
   void Render(const Scene& scene, glm::ivec2 size, glm::ivec2 layout);
+  // Draws a list into the default framebuffer of the list's size.
+  void Draw(const DrawList& list);
   // The default framebuffer's last frame as RGBA rows, top row first (as image files want).
   std::vector<uint8_t> ReadPixels(glm::ivec2 size) const;
   // Samples per pixel of the scene's drawing: 1 once multisampling proved unavailable.
@@ -70,8 +63,11 @@ class Renderer {
   bool EnsureMultisample(glm::ivec2 size);
   void FreeMultisample();
   const GpuMesh& Mesh(MeshKind kind);
-  // Draws the sprites gathered in particleVerts_ (camera-facing or lying flat) in one call.
-  void DrawSprites(const glm::mat4& viewProj);
+  // Draws sprites (camera-facing or lying flat) in one call.
+  void DrawSprites(const std::vector<DrawList::SpriteVertex>& sprites, const glm::mat4& viewProj);
+  void DrawMeshes(const DrawList& list);
+  // The camera's passes, each reading the last image; the last one writes to the window.
+  void DrawPasses(const DrawList& list);
 
   // The uniforms of the lit mesh and liquid programs, found once.
   struct MeshUniforms {
@@ -79,14 +75,6 @@ class Renderer {
         color, shading, flash, surfaceY, surfaceSlope;
     explicit MeshUniforms(ShaderProgram& p);
   };
-  struct Item {
-    const Transform* transform;
-    const Material* material;
-    MeshKind mesh;
-    float depth;
-    float flash;
-  };
-
   std::unique_ptr<ShaderProgram> mesh_, liquidShader_, ripple_, particle_, sky_;
   std::unique_ptr<UiPainter> ui_;
   std::array<std::unique_ptr<GpuMesh>, 9> meshes_;  // one per MeshKind
@@ -100,21 +88,11 @@ class Renderer {
   glm::ivec2 multisampleSize_{0};
   unsigned emptyVao_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0;
-  std::vector<float> particleVerts_;
   std::unique_ptr<MeshUniforms> meshUniforms_, liquidUniforms_;
   ShaderProgram::Uniform particleViewProj_, skyColor_, rippleImage_, rippleResolution_,
       rippleAmount_, rippleCentre_;
-  DrawnPoses poses_;
-  // What a frame draws, gathered in one walk of the scene; kept to reuse their memory.
-  std::vector<Item> opaque_, glass_;
-  std::vector<const LiquidDisplay*> liquids_;
-  std::vector<const ParticleSystem*> particles_;
-  std::vector<const BlobShadow*> shadows_;
-  std::vector<const RigidBody*> bodies_;
-  std::vector<DrawnPoses::Follow> follows_;
-  std::vector<PostProcessPass::Wave> passes_;
-  std::vector<const Canvas*> worldCanvases_, screenCanvases_;
-  DrawKinds kinds_;
+  DrawListBuilder builder_;
+  FontTextures fonts_;
 };
 
 }  // namespace engine

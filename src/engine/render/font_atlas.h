@@ -9,14 +9,16 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 namespace engine {
 
-// A TrueType face rasterised at exact pixel sizes, one texture per size, so labels stay crisp at
-// any window size. Covers Latin-1; other characters show as '?'.
+// A TrueType face rasterised at exact pixel sizes, one image per size, so labels stay crisp at
+// any window size. Covers Latin-1; other characters show as '?'. Lays text out without a display:
+// the images it makes go to whoever draws them (TakeImages), with the faces it dropped.
 class FontAtlas {
  public:
   struct Glyph {
@@ -26,7 +28,7 @@ class FontAtlas {
     float advance = 0;
   };
   struct Face {
-    unsigned texture = 0;
+    uint64_t serial = 0;  // one per face made, never reused: the key of its image
     float ascent = 0, descent = 0, lineGap = 0;  // pixels; descent is negative
     std::array<Glyph, 224> glyphs{};             // code points 32..255
     const Glyph& Get(uint32_t codePoint) const;
@@ -42,7 +44,7 @@ class FontAtlas {
   FontAtlas& operator=(const FontAtlas&) = delete;
 
   // Faces kept made at once, beyond those in use this frame: every window size has sizes of its
-  // own, and a window resized for an hour must not keep a face (a texture) for each. The least
+  // own, and a window resized for an hour must not keep a face (an image) for each. The least
   // recently used go first; a face used this frame stays until the frame is over.
   static constexpr std::size_t kMaxFaces = 32;
   // A new frame: the faces its labels use are marked as they ask for them.
@@ -51,6 +53,15 @@ class FontAtlas {
   // is waited for. What it returns stays valid until the frame after its last use.
   const Face& At(int pixels);
   std::size_t MadeFaces() const { return faces_.size(); }
+  // The images of the faces made since the last call, and the serials of those dropped since:
+  // each is handed out once.
+  struct Image {
+    uint64_t serial = 0;
+    int side = 0;
+    std::vector<unsigned char> pixels;
+  };
+  std::vector<Image> TakeImages() { return std::exchange(images_, {}); }
+  std::vector<uint64_t> TakeDropped() { return std::exchange(dropped_, {}); }
   // Asks for the face at this many pixels ahead of need, so a label showing later does not stall
   // its frame rasterising it; it starts baking on a worker at the next StartAhead().
   void Prefetch(int pixels);
@@ -73,7 +84,7 @@ class FontAtlas {
   // Code points of a UTF-8 string; broken sequences read as '?'.
   static std::vector<uint32_t> Decode(const std::string& utf8);
 
-  // A face rasterised into a square one-channel image of `side` pixels (no texture yet).
+  // A face rasterised into a square one-channel image of `side` pixels.
   struct Baked {
     Face face;
     int side = 0;
@@ -94,6 +105,9 @@ class FontAtlas {
   std::map<int, Made> faces_;
   std::map<int, std::future<Baked>> baking_;  // after ttf_, which the workers read
   std::vector<int> ahead_;
+  std::vector<Image> images_;
+  std::vector<uint64_t> dropped_;
+  uint64_t serials_ = 0;
   struct Worker {
     std::atomic<bool> done{false};
     std::jthread thread;

@@ -1,6 +1,4 @@
-#include "engine/render/gl/font_atlas.h"
-
-#include <epoxy/gl.h>
+#include "engine/render/font_atlas.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +8,7 @@
 #include <thread>
 
 #include "engine/platform/file_ops.h"
-#include "engine/render/gl/stb_truetype_private.h"
+#include "engine/render/stb_truetype_private.h"
 
 namespace engine {
 namespace {
@@ -42,10 +40,7 @@ FontAtlas::FontAtlas(const std::string& fontFile) {
     throw std::runtime_error("cannot read the font " + fontFile + ": not a TrueType font");
 }
 
-FontAtlas::~FontAtlas() {
-  for (auto& [size, made] : faces_)
-    glDeleteTextures(1, &made.face->texture);
-}
+FontAtlas::~FontAtlas() = default;
 
 FontAtlas::Baked FontAtlas::Bake(const std::vector<unsigned char>& ttf, int pixels,
                                  unsigned threads) {
@@ -202,15 +197,8 @@ const FontAtlas::Face& FontAtlas::At(int pixels) {
     ++bakedInPlace_;
   }
   auto face = std::make_unique<Face>(baked.face);
-  glGenTextures(1, &face->texture);
-  glBindTexture(GL_TEXTURE_2D, face->texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, baked.side, baked.side, 0, GL_RED, GL_UNSIGNED_BYTE,
-               baked.pixels.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  face->serial = ++serials_;
+  images_.push_back({face->serial, baked.side, std::move(baked.pixels)});
   const Face& ref = *face;
   faces_.emplace(pixels, Made{std::move(face), frame_});
   ForgetUnused();
@@ -227,7 +215,7 @@ void FontAtlas::ForgetUnused() {
     }
     if (oldest == faces_.end())
       return;  // all in use this frame
-    glDeleteTextures(1, &oldest->second.face->texture);
+    dropped_.push_back(oldest->second.face->serial);
     faces_.erase(oldest);
   }
 }

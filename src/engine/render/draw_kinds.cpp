@@ -1,4 +1,4 @@
-#include "engine/render/gl/draw_kinds.h"
+#include "engine/render/draw_kinds.h"
 
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"

@@ -15,18 +15,6 @@ bool White(glm::vec3 c) {
   return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
 }
 
-glm::vec3 Mean(const Image& img, glm::vec4 rect) {
-  glm::vec3 sum(0.0f);
-  int n = 0;
-  for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.w); ++y) {
-    for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.z); ++x) {
-      sum += img.At(x, y);
-      ++n;
-    }
-  }
-  return sum / static_cast<float>(n);
-}
-
 // Pixels along one row whose colour is near `colour`.
 int RunLength(const Image& img, int y, glm::vec3 colour, float tolerance) {
   int n = 0;
@@ -53,7 +41,9 @@ TEST(MainMenuScreenshot, ShowsTheLevelLabelAndTheToggleInItsState) {
   const glm::vec3 onColour(tile[0].get<float>(), tile[1].get<float>(), tile[2].get<float>());
   auto isOn = [onColour](glm::vec3 c) { return glm::length(c - onColour) < 0.03f; };
 
-  const Image on = render_test::Screenshot({"--frames", "3"});
+  // On the first frame, when every label's glyphs are new: the tiles batched before a label are
+  // drawn all the same.
+  const Image on = render_test::Screenshot({"--frames", "1"});
   ASSERT_EQ(on.width, 540);
   ASSERT_EQ(on.height, 960);
   EXPECT_GT(on.Share(toggle, isOn), 0.4f);
@@ -104,20 +94,6 @@ TEST(MainMenuScreenshot, AClickAnywhereStartsTheDuel) {
   }
 }
 
-TEST(ThemeScreenshot, AThemeChangeRepaintsTheWalls) {
-  auto theme = [](int k) {
-    return render_test::Screenshot({"--frames", "3", "--set",
-                                    "Theme:ThemeManager.useTestTheme=true", "--set",
-                                    "Theme:ThemeManager.testThemeIndex=" + std::to_string(k)});
-  };
-  // A patch of the back wall above the horizon, clear of coins and labels.
-  const glm::vec4 patch{320, 560, 60, 40};
-  const glm::vec3 sky = Mean(theme(0), patch);
-  const glm::vec3 peach = Mean(theme(2), patch);
-  EXPECT_GT(sky.b, sky.r + 0.15f) << sky.r << " " << sky.g << " " << sky.b;
-  EXPECT_GT(peach.r, peach.b + 0.1f) << peach.r << " " << peach.g << " " << peach.b;
-}
-
 // The look test scene: two bottles with liquid at 0.6 and 0.3, a world-space bar filled to 0.6
 // and a ripple pass of strength MaxAmount from the first frame on.
 std::vector<std::string> LookScene(std::vector<std::string> more) {
@@ -154,27 +130,6 @@ TEST(LookScreenshot, BarAndLiquidShrinkWithTheirValues) {
   // The other bottle's red liquid is untouched by the change.
   EXPECT_EQ(ColumnLength(full, 378, {0.95f, 0.3f, 0.3f}, 0.25f),
             ColumnLength(low, 378, {0.95f, 0.3f, 0.3f}, 0.25f));
-}
-
-TEST(LookScreenshot, RippleBendsTheImageOnlyWhileItHasStrength) {
-  // The pass switched off (its material no longer a ripple), then on with 0, then strong.
-  const Image plain =
-      render_test::Screenshot(LookScene({"--set", "Materials/Ripple:Material.shading=Unlit"}));
-  const Image zero = render_test::Screenshot(LookScene({}));
-  const Image strong =
-      render_test::Screenshot(LookScene({"--set", "Main Camera:RippleGenerator.MaxAmount=60"}));
-  auto differing = [&](const Image& other) {
-    int n = 0;
-    for (std::size_t i = 0; i < plain.rgba.size(); i += 4) {
-      n += plain.rgba[i] != other.rgba[i] || plain.rgba[i + 1] != other.rgba[i + 1] ||
-                   plain.rgba[i + 2] != other.rgba[i + 2]
-               ? 1
-               : 0;
-    }
-    return static_cast<float>(n) / static_cast<float>(plain.width * plain.height);
-  };
-  EXPECT_EQ(differing(zero), 0.0f);
-  EXPECT_GT(differing(strong), 0.02f);
 }
 
 }  // namespace

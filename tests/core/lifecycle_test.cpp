@@ -124,6 +124,35 @@ TEST_F(LifecycleTest, InactiveObjectsAndDisabledComponentsGetNoHooks) {
   EXPECT_EQ(CountOf("child.Frame"), 1);
 }
 
+// Switches itself, or its object, off from inside OnCreate.
+class OffAtCreate : public Recorder {
+ public:
+  OffAtCreate(std::string tag, bool wholeObject) : Recorder(std::move(tag)), whole(wholeObject) {}
+  bool whole;
+  void OnCreate() override {
+    Recorder::OnCreate();
+    if (whole)
+      object().SetActive(false);
+    else
+      SetEnabled(false);
+  }
+};
+
+// A component that switches off in OnCreate is not enabled behind its back; switched on again
+// it is enabled once, and not created a second time.
+TEST_F(LifecycleTest, OnCreateThatSwitchesOffLeavesTheComponentOff) {
+  SceneObject& self = scene.CreateObject("self");
+  auto& itself = self.AddComponent<OffAtCreate>("self", false);
+  SceneObject& whole = scene.CreateObject("whole");
+  whole.AddComponent<OffAtCreate>("whole", true);
+  scene.Awake();
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"self.Create", "whole.Create"}));
+  Calls().clear();
+  itself.SetEnabled(true);
+  whole.SetActive(true);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"self.Enable", "whole.Enable"}));
+}
+
 TEST_F(LifecycleTest, SwitchingOffRunsOnDisableOnceAndStopsHooks) {
   SceneObject& parent = scene.CreateObject("parent");
   AddRecorder(scene.CreateObject("child", &parent.transform()), "child");

@@ -80,6 +80,29 @@ TEST_F(AnimatorTest, ReachableByNameFromTheSceneFile) {
   EXPECT_EQ(animator->currentState(), "cftap");
 }
 
+// Halfway between two keys, an angle has turned half the short way round, whichever way that
+// is; other properties go straight from value to value.
+TEST(AnimationTrack, AnglesTurnTheShortWayRoundBothWays) {
+  using P = engine::AnimatedProperty;
+  struct Case {
+    P property;
+    float from, to;
+    float halfway;
+  } cases[] = {
+      {P::EulerZ, 10, 350, 0},      {P::EulerZ, 350, 10, 360}, {P::EulerX, 0, 270, -45},
+      {P::EulerY, 0, -270, 45},     {P::EulerZ, 0, 180, 90},   {P::EulerZ, 0, -180, 90},
+      {P::EulerZ, 0, 400, 20},      {P::EulerZ, 0, 100, 50},   {P::PositionX, 10, 350, 180},
+      {P::FieldOfView, 60, -60, 0},
+  };
+  for (const Case& c : cases) {
+    engine::AnimationTrack track;
+    track.property = c.property;
+    track.keys = {{0, c.from}, {1, c.to}};
+    EXPECT_NEAR(track.Evaluate(0.5f), c.halfway, 1e-4)
+        << "from " << c.from << " to " << c.to << ", property " << static_cast<int>(c.property);
+  }
+}
+
 TEST(AnimatorFile, BadStatesAreRefusedWithTheirReason) {
   Mirthwell::RegisterGameTypes();
   struct Case {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -63,6 +64,32 @@ TEST(Contact, OncePerPairWhileTouchingAndAgainAfterParting) {
   w.Step(100);
   EXPECT_EQ(boxLog.contacts.size(), 2u);
   EXPECT_EQ(floorLog.contacts.size(), 2u);
+}
+
+// A pair apart for one step only (Bullet dropped its point) is still the same contact; apart for
+// two or more it has ended, and touching again is a new one.
+TEST(Contact, EndsOnceApartForLongerThanOneStep) {
+  for (int apart : {1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(apart) + " steps apart");
+    World w;
+    w.Wall("floor", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& box = w.Object("box", {0, 0.5f, 0});
+    w.Box(box, {1, 1, 1});
+    RigidBody& body = w.Body(box);
+    auto& log = box.AddComponent<Recorder>();
+    w.Step(50);  // resting on the floor
+    ASSERT_EQ(log.contacts.size(), 1u);
+    const glm::vec3 rest = body.position();
+    body.SetPosition(rest + glm::vec3(0, 3, 0));
+    body.SetVelocity(glm::vec3(0));
+    w.Step(apart);
+    body.SetPosition(rest);
+    body.SetVelocity(glm::vec3(0));
+    w.Step(3);
+    EXPECT_EQ(log.contacts.size(), apart == 1 ? 1u : 2u)
+        << (apart == 1 ? "a single step apart ended the contact"
+                       : "the contact outlasted its time apart");
+  }
 }
 
 TEST(Contact, OnceWhileABallRollsOrIsTurnedOnTheFloor) {

@@ -204,11 +204,18 @@ TEST_F(ReplayTest, AKilledRunLeavesAReplayUpToTheKill) {
     execl("/bin/sh", "sh", "-c", ("exec " + command + " > /dev/null 2>&1").c_str(), nullptr);
     _exit(127);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
-  kill(child, SIGKILL);
+  // Killed once the replay holds more than a second, however slowly the machine runs it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  pid_t ended = 0;
+  while (RecordedFrames(dir / "r") <= 60 && std::chrono::steady_clock::now() < deadline &&
+         (ended = waitpid(child, &status, WNOHANG)) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended by itself, status " << status;
 
   const long frames = RecordedFrames(dir / "r");  // a cut last line is no JSON
   ASSERT_GT(frames, 60);

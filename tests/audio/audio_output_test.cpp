@@ -39,10 +39,12 @@ TEST(AudioOutput, OnTheWaveDevice) {
       out->Play(clink, 1, 1 + 0.01f * i, i % 2 ? -1.0f : 1.0f);
     EXPECT_EQ(out->voices(), 4);
     EXPECT_EQ(out->busyVoices(), 4);
-    // The device mixes on its own clock.
+    // The device mixes on its own clock: it moves on, however busy the machine.
     const double before = out->Clock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    EXPECT_GT(out->Clock(), before);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (out->Clock() <= before && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(out->Clock(), before) << "the device clock stood still for 30 s";
     out->StopAll();
     EXPECT_EQ(out->busyVoices(), 0);
   }

@@ -19,6 +19,8 @@ using apptest::Read;
 using Json = nlohmann::json;
 
 constexpr double kSuddenDeath = 60;
+// The start the checks below count from, whatever the scene tunes.
+const std::vector<std::string> kStartAtAMinute = {"--set", "SuddenDeath:SuddenDeath.startTime=60"};
 constexpr double kDeadline = 120;
 constexpr double kFrame = 1.0 / 60;
 
@@ -84,7 +86,7 @@ TEST_F(SuddenDeathTraceTest, EndsADuelOfTapsAThirdOfASecondApart) {
   std::size_t from = 0;
   for (int seed = 1; seed <= kSeeds && (records.empty() || from == records.size()); ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    records = Trace(EvenTaps(0.3), seed);
+    records = Trace(EvenTaps(0.3), seed, "", 150, kStartAtAMinute);
     ASSERT_FALSE(records.empty());
     const Json& last = records.back();
     ASSERT_TRUE(last["finished"].get<bool>()) << "unfinished at " << last["time"];
@@ -112,7 +114,9 @@ TEST_F(SuddenDeathTraceTest, ChangesNothingBeforeItStarts) {
   const std::vector<std::string> lasting = {"--set",
                                             "Player/Bottle:PlayerController.maxHitPoints=1000",
                                             "--set", "Bot/Bottle:BotController.maxHitPoints=1000"};
-  const std::vector<Json> mended = Trace(EvenTaps(0.7), 1, "", 150, lasting);
+  std::vector<std::string> timed = lasting;
+  timed.insert(timed.end(), kStartAtAMinute.begin(), kStartAtAMinute.end());
+  const std::vector<Json> mended = Trace(EvenTaps(0.7), 1, "", 150, timed);
   ASSERT_LT(SuddenDeathStart(mended), mended.size()) << "the duel ended within the minute";
 
   Json scene = Json::parse(Read(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json"));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "duel/bottle_bar.h"
 #include "duel_support.h"
@@ -86,7 +88,9 @@ TEST(BottleBar, SitsJustAboveTheGlassAtAnyTiltClearOfTheOtherBottleAndItsBar) {
 }
 
 TEST(BottleBar, ShowsTheHitPointsLeft) {
-  Duel duel(duel_test::NoBotShots());
+  std::vector<std::string> o = duel_test::NoBotShots();
+  o.push_back("Bot/Bottle:BotController.maxHitPoints=30");
+  Duel duel(o);
   duel.Frames(1);
   auto* text =
       duel.scene().Find("Bot/HealthBarCanvas/Group/HitPoints")->GetComponent<engine::Text>();

@@ -20,9 +20,13 @@ std::vector<std::string> Quiet(std::vector<std::string> extra = {}) {
     o.push_back(s);
   for (const std::string& s : NoBotShots())
     o.push_back(s);
-  // The worked values are those of full strength at 30, whatever the scene tunes.
-  o.push_back("Player/Bottle:PlayerController.maxDamageSpeed=30");
-  o.push_back("Bot/Bottle:BotController.maxDamageSpeed=30");
+  // The worked values are those of 30 hit points, 10 at most a hit, full strength at 30 and a
+  // fifth back to a striking head, whatever the scene tunes.
+  for (const char* bottle : {"Player/Bottle:PlayerController.", "Bot/Bottle:BotController."}) {
+    for (const char* value :
+         {"maxHitPoints=30", "maxDamage=10", "maxDamageSpeed=30", "selfHeadDamageRatio=0.2"})
+      o.push_back(std::string(bottle) + value);
+  }
   // Frictionless zones, so bodies sliding past each other keep their speeds through the contact.
   for (const char* zone : {"Player/Bottle/Model/Body", "Bot/Bottle/Model/Body"})
     o.push_back(std::string(zone) + ":BoxCollider.friction=0");

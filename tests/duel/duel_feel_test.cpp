@@ -39,7 +39,9 @@ glm::vec3 UpOf(const Bottle& bottle) {
 TEST(FloorSpin, ABottleOnTheFloorTurnsAtTheSpinRateWithoutCrawling) {
   for (float tilt : {90.0f, 0.0f, -135.0f}) {
     SCOPED_TRACE(tilt);
-    Duel duel(NoBotShots());
+    std::vector<std::string> o = NoBotShots();
+    o.push_back("Player/Bottle:PlayerController.rotateSpeed=120");
+    Duel duel(o);
     duel.Start();
     duel.Place(duel.player(), {-3, 1.5f, 0}, tilt);
     duel.Seconds(1.0f);  // settled on the floor, the cooldown long over
@@ -58,7 +60,9 @@ TEST(FloorSpin, ABottleOnTheFloorTurnsAtTheSpinRateWithoutCrawling) {
 // Presses that reach one physics step together (down, up, down within a frame) launch twice
 // by count but move the bottle as one launch: the vertical speed is the launch's alone.
 TEST(PlayerTaps, TwoPressesBeforeOneStepGiveOneLaunchsSpeed) {
-  Duel duel(NoBotShots());
+  std::vector<std::string> o = NoBotShots();
+  o.push_back("Player/Bottle:PlayerController.shootForce=18");
+  Duel duel(o);
   duel.Start();
   duel.Frames(1);
   duel.Place(duel.player(), {-2, 8, 0});
@@ -214,14 +218,27 @@ TEST(CameraStates, TheBreakShakeRocksAndTheTapKickIsRelative) {
     ASSERT_LE(std::abs(roll), 10.0f) << "frame " << i;
   }
   auto& camera = *main->GetComponent<engine::Camera>();
+  auto& kick = *main->GetComponent<engine::Animator>();
+  // The deepest key of the scene's kick, an offset from the camera's own field of view.
+  float deepest = 0;
+  for (const engine::AnimatorState& state : kick.states) {
+    if (state.name != "cftap")
+      continue;
+    ASSERT_EQ(state.tracks.size(), 1u);
+    ASSERT_TRUE(state.tracks[0].relative);
+    for (const glm::vec2& key : state.tracks[0].keys)
+      deepest = std::min(deepest, key.y);
+  }
+  ASSERT_LT(deepest, 0.0f) << "the scene's kick does not narrow the view";
   camera.fieldOfView = 50;
-  main->GetComponent<engine::Animator>()->Play("cftap");
+  kick.Play("cftap");
   float narrowest = 50;
   for (int i = 0; i < 20; ++i) {
     duel.Frames(1);
     narrowest = std::min(narrowest, camera.fieldOfView);
   }
-  EXPECT_NEAR(narrowest, 47.5f, 0.3f);
+  // Frames at 60 a second pass near the deepest key, not necessarily on it.
+  EXPECT_NEAR(narrowest, 50 + deepest, -0.12f * deepest);
   EXPECT_FLOAT_EQ(camera.fieldOfView, 50.0f);
 }
 

@@ -17,6 +17,15 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
+// The worked values below are those of a launch of 18, a sideways speed capped at 5, a shot angle
+// stepped by 15 and a spin that pauses for 0.5 s after a launch, whatever the scene tunes.
+std::vector<std::string> Tuned(std::vector<std::string> o) {
+  for (const char* value :
+       {"shootForce=18", "maxSpeedX=5", "angleIncrement=15", "cooldownTime=0.5"})
+    o.push_back(std::string("Player/Bottle:PlayerController.") + value);
+  return o;
+}
+
 // Rotation about z of a bottle's up axis: 0 upright, positive leaning left.
 float TiltOf(const Bottle& bottle) {
   glm::vec3 up = bottle.rigidbody->rotation() * glm::vec3(0, 1, 0);
@@ -36,7 +45,7 @@ class LaunchTable : public ::testing::TestWithParam<LaunchCase> {};
 // plus 18 along its up axis; with no gravity or drag the physics step keeps it exactly.
 TEST_P(LaunchTable, CarriesDropsOrCapsTheSidewaysSpeedAndReplacesTheVerticalOne) {
   const LaunchCase& c = GetParam();
-  Duel duel(Join(StillBottle("Player"), NoBotShots()));
+  Duel duel(Tuned(Join(StillBottle("Player"), NoBotShots())));
   duel.Start();
   duel.Frames(1);
   duel.Place(duel.player(), {-2, 8, 0}, c.tilt, c.before);
@@ -107,7 +116,7 @@ TEST(PlayerTaps, TheSideOfTheScreenDoesNotSteer) {
   float angle[2];
   const glm::vec2 at[2] = {{50, 960}, {1030, 960}};
   for (int i = 0; i < 2; ++i) {
-    Duel duel(Join(StillBottle("Player"), NoBotShots()));
+    Duel duel(Tuned(Join(StillBottle("Player"), NoBotShots())));
     duel.Start();
     duel.Frames(1);
     duel.Place(duel.player(), {-2, 8, 0}, -20, {1, 0, 0});
@@ -127,7 +136,7 @@ TEST(PlayerSpin, PausesForHalfASecondAfterTheLastOfTwoQuickTaps) {
   std::vector<std::string> o = {"Player/Bottle:RigidBody.useGravity=false",
                                 "Player/Bottle:PlayerController.gravity=0",
                                 "Player/Bottle:RigidBody.angularDrag=0"};
-  Duel duel(Join(o, NoBotShots()));
+  Duel duel(Tuned(Join(o, NoBotShots())));
   duel.Start();
   duel.Frames(1);
   duel.Place(duel.player(), {-2, 2, 0});

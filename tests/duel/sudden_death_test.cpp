@@ -33,6 +33,15 @@ bool Finished() {
   return GameManager::Instance()->HasGameFinished();
 }
 
+// The worked times below are those of a start at 60 s after a 5 s countdown, 20 s of closing in,
+// and a tick of at least 1 a second that has drained everything 50 s in, whatever the scene tunes.
+std::vector<std::string> Timed(std::vector<std::string> o) {
+  for (const char* value : {"startTime=60", "warningTime=5", "closeTime=20", "drainInterval=1",
+                            "drainDamage=1", "drainTime=50"})
+    o.push_back(std::string("SuddenDeath:SuddenDeath.") + value);
+  return o;
+}
+
 // Frames until the duel is over or has run past the deadline.
 void PlayOut(Duel& duel) {
   while (!Finished() && Sudden().RunningTime() <= kDeadline + 1)
@@ -122,9 +131,9 @@ class TheDrain : public ::testing::TestWithParam<Standing> {};
 
 TEST_P(TheDrain, BreaksTheBottleBehindFirstAndTheBotWinsATie) {
   const Standing& s = GetParam();
-  Duel duel({"Bot/Bottle:BotController.burstRange=[0,0]",
-             "Player/Bottle:PlayerController.maxHitPoints=" + std::to_string(s.playerHp),
-             "Bot/Bottle:BotController.maxHitPoints=" + std::to_string(s.botHp)});
+  Duel duel(Timed({"Bot/Bottle:BotController.burstRange=[0,0]",
+                   "Player/Bottle:PlayerController.maxHitPoints=" + std::to_string(s.playerHp),
+                   "Bot/Bottle:BotController.maxHitPoints=" + std::to_string(s.botHp)}));
   std::vector<std::string> events;
   Mirthwell::GameEventSystem::SetRaiseObserver(
       [&](std::string_view name) { events.emplace_back(name); });
@@ -158,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SuddenDeath, TheBannerCountsDownThenTheArenaClosesIn) {
-  Duel duel(NoBotShots());
+  Duel duel(Timed(NoBotShots()));
   const engine::Text& banner = *Sudden().banner;
   const LevelManager& level = *LevelManager::Instance();
   const float rightX = level.right->transform().position().x;
@@ -179,7 +188,7 @@ TEST(SuddenDeath, TheBannerCountsDownThenTheArenaClosesIn) {
   EXPECT_EQ(banner.text, "SUDDEN DEATH IN 1");
   EXPECT_EQ(level.right->transform().position().x, rightX);
   EXPECT_EQ(level.top->transform().position().y, ceilingY);
-  EXPECT_EQ(duel.player().HitPoints(), 30);
+  EXPECT_EQ(duel.player().HitPoints(), duel.player().maxHitPoints) << "drained before the start";
 
   at(60);
   EXPECT_TRUE(Sudden().HasStarted());

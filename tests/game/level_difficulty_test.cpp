@@ -77,6 +77,13 @@ TEST(LevelDifficulty, TheLevelsBandIsInPlaceBeforeTheBottlesAreSetUp) {
     float shootForce;
     float maxDamageSpeed;
   };
+  // The bottles as the scene tunes them, set here so that a band's change shows.
+  const std::vector<std::string> overrides = {table,
+                                              "Bot/Bottle:BotController.shootForce=18",
+                                              "Bot/Bottle:BotController.maxDamageSpeed=40",
+                                              "Bot/Bottle:BotController.burstInterval=[2,4]",
+                                              "Bot/Bottle:BotController.maxHitPoints=30",
+                                              "Player/Bottle:PlayerController.maxHitPoints=30"};
   // Levels before the first band keep the scene's bottles; past the last, the last band holds.
   const Case cases[] = {{1, -1, 18, 40},    {0, -1, 18, 40},         {-3, -1, 18, 40},
                         {2, 4, 25, 20},     {4, 4, 25, 20},          {5, -1, 18, 25},
@@ -84,7 +91,7 @@ TEST(LevelDifficulty, TheLevelsBandIsInPlaceBeforeTheBottlesAreSetUp) {
   Duel duel;
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
-    duel.Load("{\"level\": " + std::to_string(c.level) + "}", {table});
+    duel.Load("{\"level\": " + std::to_string(c.level) + "}", overrides);
     duel.Frames(1);
     ASSERT_EQ(GameManager::Instance()->CurrentLevel(), c.level);
     EXPECT_EQ(duel.bot().shootForce, c.shootForce);

@@ -41,7 +41,9 @@ void RegisterTick() {
 // due).
 void BM_FrameOf1000Components(benchmark::State& state) {
   RegisterTick();
-  engine::Time::Reset();
+  // A run of its own, its clock at zero.
+  engine::Context run;
+  engine::ContextScope scope(run);
   engine::Scene scene;
   for (int i = 0; i < 1000; ++i)
     scene.CreateObject(std::string("o").append(std::to_string(i))).AddComponent<Tick>();

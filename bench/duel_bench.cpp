@@ -48,9 +48,6 @@ class HeadlessDuel {
         analytics_(analyticsPath) {
     engine::Log::SetPrintLevel(engine::LogLevel::Error);
     engine::Random::Seed(seed);
-    engine::Screen::SetSize(1080, 1920);
-    engine::Time::Reset();
-    engine::Input::Reset();
     engine::SettingsStore::SetCurrent(settings_.get());
     engine::Analytics::SetCurrent(&analytics_);
     engine::Haptics::SetCurrent(&haptics_);
@@ -79,6 +76,9 @@ class HeadlessDuel {
   int duels() const { return duels_; }
 
  private:
+  // A run of its own: clock at zero, empty input, the default screen.
+  engine::Context context_;
+  engine::ContextScope scope_{context_};
   std::unique_ptr<engine::SettingsStore> settings_;
   engine::Analytics analytics_;
   engine::Haptics haptics_;

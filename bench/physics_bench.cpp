@@ -566,7 +566,8 @@ double TimedStep(World& world, long& allocations) {
 
 RunFigures RunOnce(int run) {
   engine::Random::Seed(1);
-  engine::Time::Reset();
+  // Each run's duel starts at time zero.
+  engine::Context::Current().clock = {};
   EngineDuel engineSide;
   BareDuel bareSide(engineSide);
   // Both settle their first step outside the timing (everything joins the world).
@@ -682,6 +683,8 @@ int main(int argc, char** argv) {
     }
   }
   btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree);
+  engine::Context context;
+  engine::ContextScope scope(context);
   engine::Log::SetPrintLevel(engine::LogLevel::Error);
   engine::Screen::SetSize(1080, 1920);
   engine::SettingsStore settings;

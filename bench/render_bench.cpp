@@ -80,7 +80,6 @@ BENCHMARK(BM_BareClearSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMilliseco
 // Services as a fresh run has them: empty stores, the generator seeded.
 struct Services {
   Services() {
-    engine::Time::Reset();
     engine::SettingsStore::SetCurrent(&settings);
     engine::Analytics::SetCurrent(&analytics);
     engine::Haptics::SetCurrent(&haptics);
@@ -91,6 +90,9 @@ struct Services {
     engine::Analytics::SetCurrent(nullptr);
     engine::SettingsStore::SetCurrent(nullptr);
   }
+  // A run of its own: clock at zero, empty input, the default screen.
+  engine::Context context;
+  engine::ContextScope scope{context};
   engine::SettingsStore settings;
   engine::Analytics analytics;
   engine::Haptics haptics;
@@ -118,7 +120,8 @@ struct DuelWindow {
   }
   static std::unique_ptr<engine::SceneRunner> NewDuel(uint64_t seed) {
     engine::Random::Seed(seed);
-    engine::Time::Reset();
+    // Each duel starts at time zero.
+    engine::Context::Current().clock = {};
     return std::make_unique<engine::SceneRunner>(kDuelScene, std::vector<engine::FieldOverride>{});
   }
   // The autoplayer's touch, the frame and its drawing, the last two timed.
@@ -377,7 +380,7 @@ void BM_FirstFrameInProcess(benchmark::State& state) {
   int bakedInFrame = 0;
   for (auto _ : state) {
     engine::Random::Seed(1);
-    engine::Time::Reset();
+    engine::Context::Current().clock = {};
     double t = WallSeconds();
     auto lap = [&](const char* part) {
       const double now = WallSeconds();

@@ -58,11 +58,11 @@ void PlayShortDuel(engine::SceneRunner& runner) {
 }
 
 void BM_ReloadDuelScene(benchmark::State& state) {
+  // A run of its own, as a start of the program is.
+  engine::Context run;
+  engine::ContextScope scope(run);
   engine::Log::SetPrintLevel(engine::LogLevel::Error);
   engine::Random::Seed(1);
-  engine::Screen::SetSize(1080, 1920);
-  engine::Time::Reset();
-  engine::Input::Reset();
   engine::SettingsStore settings;
   engine::Analytics analytics;
   engine::Haptics haptics;

@@ -12,10 +12,16 @@ namespace app {
 namespace {
 
 // The program asks every frame; walking every component each time costs a third of a duel. The
-// handle empties when its scene goes, and a check of the scene covers a new one at the same
-// address.
+// run keeps what was found last; the handle empties when its scene goes, and a check of the scene
+// covers a new one at the same address.
 template <class T>
-const T* FindCached(const engine::Scene& scene, engine::Handle<T>& cache) {
+struct LastFound {
+  engine::Handle<T> handle;
+};
+
+template <class T>
+const T* FindCached(const engine::Scene& scene) {
+  engine::Handle<T>& cache = scene.context().Get<LastFound<T>>().handle;
   const T* found = cache.Get();
   if (found && &found->scene() == &scene && !found->IsDestroyed() && found->isActiveAndEnabled())
     return found;
@@ -25,13 +31,11 @@ const T* FindCached(const engine::Scene& scene, engine::Handle<T>& cache) {
 }
 
 const GameManager* FindGame(const engine::Scene& scene) {
-  static engine::Handle<GameManager> cache;
-  return FindCached(scene, cache);
+  return FindCached<GameManager>(scene);
 }
 
 const UIManager* FindUi(const engine::Scene& scene) {
-  static engine::Handle<UIManager> cache;
-  return FindCached(scene, cache);
+  return FindCached<UIManager>(scene);
 }
 
 BottleState StateOf(const Bottle* bottle, bool measureDepth) {

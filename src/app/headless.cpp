@@ -8,6 +8,7 @@
 #include "app/run_plan.h"
 #include "app/run_setup.h"
 #include "app/services.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_ops.h"
 #include "engine/scene/scene_loader.h"
@@ -29,11 +30,14 @@ bool WriteJsonFile(const std::string& path, const engine::Json& json) {
 }  // namespace
 
 int RunHeadless(const Options& o) {
+  // Everything this run holds, current on this thread until the run is over.
+  engine::Context context;
+  engine::ContextScope scope(context);
   engine::Log::SetPrintLevel(engine::LogLevel::Warning);
   std::optional<RunPlan> plan = PlanRun(o);
   if (!plan)
     return 2;
-  RunSetup run(o, std::move(*plan));
+  RunSetup run(context, o, std::move(*plan));
   if (!run.Open() || !run.LoadScene() || !run.OpenOutputs())
     return 2;
   Services& services = run.services();

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/time.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/touch_script.h"
 #include "game/registration_list.h"
@@ -23,10 +23,11 @@ std::string OverrideText(const engine::FieldOverride& o) {
 }  // namespace
 
 std::unique_ptr<engine::SceneRunner> StartScene(
-    const std::string& scene, const std::vector<engine::FieldOverride>& overrides) {
+    engine::Context& context, const std::string& scene,
+    const std::vector<engine::FieldOverride>& overrides) {
   Mirthwell::RegisterGameTypes();
   try {
-    return std::make_unique<engine::SceneRunner>(scene, overrides);
+    return std::make_unique<engine::SceneRunner>(scene, overrides, context);
   } catch (const engine::SceneError& e) {
     std::fprintf(stderr, "spinduel: %s\n", e.what());
     return nullptr;
@@ -52,12 +53,11 @@ std::unique_ptr<ReplayWriter> StartRecord(
   return std::make_unique<ReplayWriter>(create(), h);
 }
 
-RunSetup::RunSetup(const Options& options, RunPlan plan)
-    : options_(options), plan_(std::move(plan)) {
+RunSetup::RunSetup(engine::Context& context, const Options& options, RunPlan plan)
+    : context_(context), options_(options), plan_(std::move(plan)) {
   engine::Random::Seed(plan_.seed);
   if (plan_.screen != glm::ivec2(0))
     engine::Screen::SetSize(plan_.screen.x, plan_.screen.y);
-  engine::Time::Reset();
   config_.frames = plan_.frames;
   config_.seconds = plan_.seconds;
   config_.untilFinished = plan_.untilFinished;
@@ -79,9 +79,9 @@ bool RunSetup::Open() {
     }
   }
   // A replay's run starts from the settings stored when it was made, and writes none.
-  services_ = config_.replay
-                  ? std::make_unique<Services>(config_.replay->header().settings, plan_.seed)
-                  : Services::Open(options_, plan_.seed);
+  services_ = config_.replay ? std::make_unique<Services>(
+                                   context_, config_.replay->header().settings, plan_.seed)
+                             : Services::Open(context_, options_, plan_.seed);
   if (!services_)
     return false;
   levelBefore_ = services_->settings.GetInt("level", 1);
@@ -90,7 +90,7 @@ bool RunSetup::Open() {
 }
 
 bool RunSetup::LoadScene() {
-  runner_ = StartScene(plan_.scene, plan_.overrides);
+  runner_ = StartScene(context_, plan_.scene, plan_.overrides);
   return runner_ != nullptr;
 }
 

@@ -16,10 +16,11 @@
 
 namespace app {
 
-// Registers the game's types and loads `scene` with these overrides; on a scene error prints it
-// and returns null (the caller exits with status 2).
+// Registers the game's types and loads `scene` with these overrides for the run `context`; on a
+// scene error prints it and returns null (the caller exits with status 2).
 std::unique_ptr<engine::SceneRunner> StartScene(
-    const std::string& scene, const std::vector<engine::FieldOverride>& overrides);
+    engine::Context& context, const std::string& scene,
+    const std::vector<engine::FieldOverride>& overrides);
 
 // A replay of the run of `plan` that starts now with the settings stored before the scene
 // loaded, written to the file `create` makes; throws std::runtime_error when that file or the
@@ -28,13 +29,14 @@ std::unique_ptr<ReplayWriter> StartRecord(
     const std::function<ReplayWriter::File()>& create, const RunPlan& plan,
     const std::map<std::string, int32_t, std::less<>>& stored);
 
-// Sets a run up, the same for the headless program and the window, in this order: the clock,
-// the generator and the screen of the plan; the touch script; the services (the stored settings
-// are read before the scene loads); the scene; then the files the run writes as it goes. A step
-// that fails says why on stderr and returns false: the program then exits with status 2.
+// Sets a run up in `context` (the run's, current on this thread), the same for the headless
+// program and the window, in this order: the generator and the screen of the plan; the touch
+// script; the services (the stored settings are read before the scene loads); the scene; then the
+// files the run writes as it goes. A step that fails says why on stderr and returns false: the
+// program then exits with status 2.
 class RunSetup {
  public:
-  RunSetup(const Options& options, RunPlan plan);
+  RunSetup(engine::Context& context, const Options& options, RunPlan plan);
   ~RunSetup();
   RunSetup(const RunSetup&) = delete;
   RunSetup& operator=(const RunSetup&) = delete;
@@ -59,6 +61,7 @@ class RunSetup {
   RunConfig& config() { return config_; }
 
  private:
+  engine::Context& context_;
   const Options& options_;
   RunPlan plan_;
   std::unique_ptr<Services> services_;

@@ -26,10 +26,11 @@ std::string AnalyticsPath(const Options& o) {
 
 }  // namespace
 
-Services::Services(const Options& o, uint64_t seed)
+Services::Services(engine::Context& context, const Options& o, uint64_t seed)
     : settings(SettingsPath(o), engine::FileOps::Posix(), /*lockForRun=*/true,
                /*onWorker=*/!o.headless),
-      analytics(AnalyticsPath(o), /*onWorker=*/!o.headless) {
+      analytics(AnalyticsPath(o), /*onWorker=*/!o.headless),
+      context_(context) {
   if (o.headless && o.settings.empty())
     Preload(engine::SettingsStore::ReadStored(engine::SettingsStore::DefaultPath()));
   else if (settings.path().empty())
@@ -39,9 +40,10 @@ Services::Services(const Options& o, uint64_t seed)
   MakeCurrent(seed);
 }
 
-Services::Services(const std::map<std::string, int32_t, std::less<>>& storedSettings,
-                   uint64_t seed) {
-  Preload(storedSettings);
+Services::Services(engine::Context& context,
+                   const std::map<std::string, int32_t, std::less<>>& stored, uint64_t seed)
+    : context_(context) {
+  Preload(stored);
   MakeCurrent(seed);
 }
 
@@ -53,15 +55,16 @@ void Services::Preload(const std::map<std::string, int32_t, std::less<>>& stored
 void Services::MakeCurrent(uint64_t seed) {
   engine::Log::Info("app", "Spin Duel " SPINDUEL_VERSION);
   analytics.SetVersion(SPINDUEL_VERSION);
-  engine::SettingsStore::SetCurrent(&settings);
-  engine::Analytics::SetCurrent(&analytics);
-  engine::Haptics::SetCurrent(&haptics);
+  context_.Use(&settings);
+  context_.Use(&analytics);
+  context_.Use(&haptics);
   // Random pitch replays with the duel's seed, from a generator of the sound's own.
   audio.Seed(seed);
-  engine::Audio::SetCurrent(&audio);
+  context_.Use(&audio);
 }
 
-std::unique_ptr<Services> Services::Open(const Options& options, uint64_t seed) {
+std::unique_ptr<Services> Services::Open(engine::Context& context, const Options& options,
+                                         uint64_t seed) {
   // Files the run writes, refused before anything starts when the path holds something else: a
   // FIFO would block, a device or a folder is not ours to fill.
   const std::pair<const char*, const std::string*> outputs[] = {
@@ -79,7 +82,7 @@ std::unique_ptr<Services> Services::Open(const Options& options, uint64_t seed) 
     }
   }
   try {
-    return std::make_unique<Services>(options, seed);
+    return std::make_unique<Services>(context, options, seed);
   } catch (const engine::SettingsError& e) {
     std::fprintf(stderr, "spinduel: %s\n", e.what());
     return nullptr;
@@ -87,10 +90,10 @@ std::unique_ptr<Services> Services::Open(const Options& options, uint64_t seed) 
 }
 
 Services::~Services() {
-  engine::Audio::SetCurrent(nullptr);
-  engine::Haptics::SetCurrent(nullptr);
-  engine::Analytics::SetCurrent(nullptr);
-  engine::SettingsStore::SetCurrent(nullptr);
+  context_.Use<engine::Audio>(nullptr);
+  context_.Use<engine::Haptics>(nullptr);
+  context_.Use<engine::Analytics>(nullptr);
+  context_.Use<engine::SettingsStore>(nullptr);
 }
 
 }  // namespace app

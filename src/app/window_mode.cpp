@@ -40,6 +40,16 @@ std::string GameFont() {
   return engine::FindFontFile({"Comfortaa", "DejaVu Sans"});
 }
 
+// `work` made to run on another thread as part of this run: what it logs goes where the run's
+// lines go (the log is the one part of a run that is locked).
+template <class Work>
+auto InThisRun(Work work) {
+  return [work, run = &engine::Context::Current()] {
+    engine::ContextScope scope(*run);
+    return work();
+  };
+}
+
 // SDL, the window and its renderer, for as long as this lives.
 class Display {
  public:
@@ -55,7 +65,7 @@ class Display {
     // The program's own handlers take SIGTERM, SIGINT and SIGHUP (app/quit_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The font lookup reads the system's font configuration while SDL opens the window.
-    std::future<std::string> font = std::async(std::launch::async, GameFont);
+    std::future<std::string> font = std::async(std::launch::async, InThisRun(GameFont));
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
       std::fprintf(stderr, "spinduel: cannot start SDL: %s\n", SDL_GetError());
       return nullptr;
@@ -74,7 +84,8 @@ class Display {
         screenGiven ? Fit::Scaled : (o.windowGiven ? Fit::Exact : Fit::Portrait));
     const glm::ivec2 planned = screenGiven ? screen : placement.size;
     engine::Screen::SetSize(planned.x, planned.y);
-    std::future<void> work = std::async(std::launch::async, whileOpening);
+    // Meanwhile this thread only logs.
+    std::future<void> work = std::async(std::launch::async, InThisRun(whileOpening));
     std::unique_ptr<Display> display(new Display);
     try {
       display->window_ = std::make_unique<engine::GlWindow>("Spin Duel", placement);
@@ -324,11 +335,14 @@ std::string SoundDir() {
 }
 
 int RunWindow(const Options& o) {
+  // Everything this run holds, current on this thread (and its loader's) until the run is over.
+  engine::Context context;
+  engine::ContextScope scope(context);
   engine::Log::SetPrintLevel(engine::LogLevel::Warning);
   std::optional<RunPlan> plan = PlanRun(o);
   if (!plan)
     return 2;
-  RunSetup run(o, std::move(*plan));
+  RunSetup run(context, o, std::move(*plan));
   if (!run.Open())
     return 2;
   Services& services = run.services();

@@ -11,11 +11,8 @@ class ArenaEdges {
   virtual float RightEdgeX() const = 0;
 
   // The level manager created last; none before one is or once it is destroyed.
-  static const ArenaEdges* Current() { return s_Current.Get(); }
+  static const ArenaEdges* Current() { return CurrentInstance<ArenaEdges>::Get(); }
 
  protected:
-  void Publish(engine::Component& self) { s_Current.Publish(self, *this); }
-
- private:
-  static inline CurrentInstance<ArenaEdges> s_Current;
+  void Publish(engine::Component& self) { CurrentInstance<ArenaEdges>::Publish(self, *this); }
 };

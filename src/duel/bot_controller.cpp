@@ -36,7 +36,7 @@ float TiltDegrees(const glm::vec3& up) {
 }  // namespace
 
 void BotController::OnCreate() {
-  s_Instance = this;
+  CurrentInstance<BotController>::Publish(*this, *this);
 }
 
 void BotController::Init() {

@@ -4,6 +4,7 @@
 
 #include "duel/bottle.h"
 #include "engine/core/handle.h"
+#include "util/current_instance.h"
 #include "util/min_max.h"
 
 namespace engine {
@@ -20,7 +21,7 @@ class BotController : public Bottle {
   Mirthwell::MinMax burstInterval{2, 4};
 
   // The bot created last.
-  static BotController* Instance() { return s_Instance.Get(); }
+  static BotController* Instance() { return CurrentInstance<BotController>::Get(); }
 
   // The schedule as it stands: shots left in the burst, shots counted off (launched or spent)
   // and bursts drawn since Init (its own first burst not counted).
@@ -48,6 +49,4 @@ class BotController : public Bottle {
   float m_BurstTimer = 0;
   int m_Shots = 0;
   int m_Bursts = 0;
-
-  static inline engine::Handle<BotController> s_Instance;
 };

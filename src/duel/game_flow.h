@@ -18,11 +18,8 @@ class GameFlow {
   virtual Bottle* BotBottle() const = 0;
 
   // The game created last; none before one is or once it is destroyed.
-  static const GameFlow* Current() { return s_Current.Get(); }
+  static const GameFlow* Current() { return CurrentInstance<GameFlow>::Get(); }
 
  protected:
-  void Publish(engine::Component& self) { s_Current.Publish(self, *this); }
-
- private:
-  static inline CurrentInstance<GameFlow> s_Current;
+  void Publish(engine::Component& self) { CurrentInstance<GameFlow>::Publish(self, *this); }
 };

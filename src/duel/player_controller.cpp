@@ -17,7 +17,7 @@ using Mirthwell::Input::CanvasInput;
 using Mirthwell::Input::PointerState;
 
 void PlayerController::OnCreate() {
-  s_Instance = this;
+  CurrentInstance<PlayerController>::Publish(*this, *this);
   if (engine::SceneObject* spark = hitPart.Get())
     m_HitSparks.Fill(scene(), *spark, kHitSparkCopies);
 }
@@ -27,8 +27,7 @@ void PlayerController::OnAfterFrame() {
 }
 
 void PlayerController::OnDestroy() {
-  if (s_Instance.Get() == this)
-    s_Instance.Reset();
+  CurrentInstance<PlayerController>::Withdraw(*this);
 }
 
 void PlayerController::OnTapHoldControl(glm::vec2 touchPos, PointerState state) {

@@ -10,6 +10,7 @@
 #include "engine/render/effect_pool.h"
 #include "input/canvas_input.h"
 #include "input/pointer_state.h"
+#include "util/current_instance.h"
 
 namespace engine {
 class Registry;
@@ -26,7 +27,7 @@ class PlayerController : public Bottle {
   engine::Handle<engine::SceneObject> hitPart;
 
   // The player's bottle created last; none once it is destroyed.
-  static PlayerController* Instance() { return s_Instance.Get(); }
+  static PlayerController* Instance() { return CurrentInstance<PlayerController>::Get(); }
 
   // The tap/hold control's callback: the position is in screen pixels.
   void OnTapHoldControl(glm::vec2 touchPos, Mirthwell::Input::PointerState state);
@@ -55,6 +56,4 @@ class PlayerController : public Bottle {
   // makes a fresh copy.
   static constexpr int kHitSparkCopies = 8;
   engine::EffectPool m_HitSparks;
-
-  static inline engine::Handle<PlayerController> s_Instance;
 };

@@ -27,11 +27,9 @@
 
 namespace engine {
 
-void RegisterEngineTypes() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
+namespace {
+
+void RegisterEach() {
   // Each class registers itself in its own file; this list says which classes there are, so none
   // depends on the order of static initialisation or on the linker keeping its object. A base
   // comes before the types that inherit it.
@@ -61,6 +59,14 @@ void RegisterEngineTypes() {
   BlobShadow::Register(r);
   Animator::Register(r);
   ParticleSystem::Register(r);
+}
+
+}  // namespace
+
+void RegisterEngineTypes() {
+  // Once in the process, for whichever run asks first: the type table is the process's.
+  static const bool registered = (RegisterEach(), true);
+  (void)registered;
 }
 
 }  // namespace engine

@@ -6,11 +6,12 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/scene/registry.h"
+#include "util/current_instance.h"
 
 namespace Mirthwell {
 
 GameEventSystem* GameEventSystem::Instance() {
-  return s_Instance.Get();
+  return CurrentInstance<GameEventSystem>::Get();
 }
 
 void GameEventSystem::TriggerEvent(std::string_view eventName) {
@@ -36,12 +37,12 @@ void GameEventSystem::TriggerGameEvent(std::string_view eventName, const std::an
 }
 
 void GameEventSystem::SetRaiseObserver(RaiseObserver observer) {
-  s_RaiseObserver = std::move(observer);
+  engine::Context::Current().Get<Observer>().observer = std::move(observer);
 }
 
 void GameEventSystem::Deliver(std::string_view eventName, const std::any* param) {
-  if (s_RaiseObserver)
-    s_RaiseObserver(eventName);
+  if (const RaiseObserver& observer = scene().context().Get<Observer>().observer)
+    observer(eventName);
   std::string message = "On";
   message += eventName;
   // Handlers do not change the list, but index anyway so a future one that does cannot
@@ -69,7 +70,7 @@ std::vector<IGameEventListener*> GameEventSystem::EventListeners() const {
 }
 
 void GameEventSystem::OnCreate() {
-  s_Instance = this;
+  CurrentInstance<GameEventSystem>::Publish(*this, *this);
   m_EventListeners.clear();
   // Every component on an object active right now, created or not; objects switched on later
   // and components added later are never listeners.
@@ -84,7 +85,7 @@ void GameEventSystem::OnCreate() {
 
 void GameEventSystem::OnDestroy() {
   // Cleared whichever bus it names: a reload makes a fresh one at creation anyway.
-  s_Instance.Reset();
+  CurrentInstance<GameEventSystem>::Clear();
 }
 
 void GameEventSystem::Register(engine::Registry& r) {

@@ -35,7 +35,8 @@ class GameEventSystem : public engine::Component {
   void TriggerGameEvent(std::string_view eventName);
   void TriggerGameEvent(std::string_view eventName, const std::any& param);
 
-  // Told the name of every event raised on any bus, before delivery (the trace records them).
+  // Told the name of every event raised on any bus of the run on this thread, before delivery
+  // (the trace records them).
   using RaiseObserver = std::function<void(std::string_view eventName)>;
   static void SetRaiseObserver(RaiseObserver observer);
 
@@ -56,8 +57,10 @@ class GameEventSystem : public engine::Component {
 
   std::vector<Listener> m_EventListeners;
 
-  static inline engine::Handle<GameEventSystem> s_Instance;
-  static inline RaiseObserver s_RaiseObserver;
+  // What a run keeps of the observer.
+  struct Observer {
+    RaiseObserver observer;
+  };
 };
 
 }  // namespace Mirthwell

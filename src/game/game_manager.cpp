@@ -13,7 +13,7 @@
 
 void GameManager::OnCreate() {
   engine::Time::SetTargetFrameRate(60);
-  s_Instance = this;
+  CurrentInstance<GameManager>::Publish(*this, *this);
   GameFlow::Publish(*this);
   m_CurrentLevel = engine::SettingsStore::Current().GetInt("level", 1);
   engine::Analytics::Current().LevelStarted(std::to_string(m_CurrentLevel));

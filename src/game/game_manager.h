@@ -14,6 +14,7 @@
 #include "game/level_manager.h"
 #include "input/canvas_input.h"
 #include "input/tap_hold_control.h"
+#include "util/current_instance.h"
 
 namespace engine {
 class Registry;
@@ -38,7 +39,7 @@ class GameManager : public engine::Component,
   engine::Handle<engine::SceneObject> dropStarsPart;
   engine::Handle<engine::SceneObject> flashStartPart;
 
-  static GameManager* Instance() { return s_Instance.Get(); }
+  static GameManager* Instance() { return CurrentInstance<GameManager>::Get(); }
 
   bool HasGameStarted() const override { return m_HasGameStarted; }
   bool HasGameFinished() const override { return m_HasGameFinished; }
@@ -69,6 +70,4 @@ class GameManager : public engine::Component,
   bool m_PlayerWon = false;
   int m_CurrentLevel = 0;
   std::shared_ptr<Mirthwell::Input::TapHoldControl> m_TapControl;
-
-  static inline engine::Handle<GameManager> s_Instance;
 };

@@ -16,7 +16,7 @@
 #include "presentation/ui_manager.h"
 
 void LevelManager::OnCreate() {
-  s_Instance = this;
+  CurrentInstance<LevelManager>::Publish(*this, *this);
   ArenaEdges::Publish(*this);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/physics/box_collider.h"
+#include "util/current_instance.h"
 
 namespace engine {
 class Registry;
@@ -36,7 +37,7 @@ class LevelManager : public engine::Component, public ArenaEdges {
   float topEdgeY = 18;
   float rightEdgeX = 6;
 
-  static LevelManager* Instance() { return s_Instance.Get(); }
+  static LevelManager* Instance() { return CurrentInstance<LevelManager>::Get(); }
 
   float TopEdgeY() const override { return topEdgeY; }
   float RightEdgeX() const override { return rightEdgeX; }
@@ -82,6 +83,4 @@ class LevelManager : public engine::Component, public ArenaEdges {
   float m_CeilingY = 0;
   // The player's and the bot's first put-back is a warning; a fault that keeps on is no flood.
   bool m_Reported[2] = {false, false};
-
-  static inline engine::Handle<LevelManager> s_Instance;
 };

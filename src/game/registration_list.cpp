@@ -41,11 +41,9 @@
 
 namespace Mirthwell {
 
-void RegisterGameTypes() {
-  static bool done = false;
-  if (done)
-    return;
-  done = true;
+namespace {
+
+void RegisterEach() {
   engine::RegisterEngineTypes();
   // Each class registers itself in its own file; this list says which classes there are, so none
   // depends on the order of static initialisation or on the linker keeping its object. A base
@@ -92,6 +90,14 @@ void RegisterGameTypes() {
   ShatterBurst::Register(r);
   SoundBank::Register(r);
   SoundPreference::Register(r);
+}
+
+}  // namespace
+
+void RegisterGameTypes() {
+  // Once in the process, for whichever run asks first: the type table is the process's.
+  static const bool registered = (RegisterEach(), true);
+  (void)registered;
 }
 
 }  // namespace Mirthwell

@@ -11,12 +11,11 @@
 #include "game/game_manager.h"
 
 void SuddenDeath::OnCreate() {
-  s_Instance = this;
+  CurrentInstance<SuddenDeath>::Publish(*this, *this);
 }
 
 void SuddenDeath::OnDestroy() {
-  if (s_Instance.Get() == this)
-    s_Instance.Reset();
+  CurrentInstance<SuddenDeath>::Withdraw(*this);
 }
 
 void SuddenDeath::OnFrame() {

@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/text.h"
 #include "game/level_manager.h"
+#include "util/current_instance.h"
 
 namespace engine {
 class Registry;
@@ -49,7 +50,7 @@ class SuddenDeath : public engine::Component {
   float drainTime = 50;
 
   // The sudden death of the current duel.
-  static SuddenDeath* Instance() { return s_Instance.Get(); }
+  static SuddenDeath* Instance() { return CurrentInstance<SuddenDeath>::Get(); }
 
   // Seconds the duel has been running (paused and finished time not counted).
   double RunningTime() const { return m_RunningTime; }
@@ -72,6 +73,4 @@ class SuddenDeath : public engine::Component {
   bool m_Started = false;
   bool m_Closed = false;
   double m_NextTick = 0;
-
-  static inline engine::Handle<SuddenDeath> s_Instance;
 };

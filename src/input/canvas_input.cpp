@@ -111,7 +111,7 @@ glm::vec2 CanvasInput::GetTapHoldValue() const {
 
 void CanvasInput::OnCreate() {
   UIInput::OnCreate();
-  s_Instance = this;
+  CurrentInstance<CanvasInput>::Publish(*this, *this);
 }
 
 void CanvasInput::OnFrame() {
@@ -132,7 +132,7 @@ void CanvasInput::OnDisable() {
 }
 
 void CanvasInput::OnDestroy() {
-  s_Instance.Reset();
+  CurrentInstance<CanvasInput>::Clear();
 }
 
 void CanvasInput::Register(engine::Registry& r) {

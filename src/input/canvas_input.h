@@ -10,6 +10,7 @@
 #include "input/i_touch_control.h"
 #include "input/ui_input.h"
 #include "input/update_mode.h"
+#include "util/current_instance.h"
 
 namespace engine {
 class Registry;
@@ -29,7 +30,7 @@ class CanvasInput : public UIInput {
  public:
   static void Register(engine::Registry& registry);
   // The surface created last; none once any surface is destroyed.
-  static CanvasInput* Instance() { return s_Instance.Get(); }
+  static CanvasInput* Instance() { return CurrentInstance<CanvasInput>::Get(); }
 
   UpdateMode updateMode = UpdateMode::Frame;
 
@@ -74,8 +75,6 @@ class CanvasInput : public UIInput {
 
   std::vector<std::shared_ptr<ITouchControl<>>> m_TouchControls;
   unsigned m_RegistryVersion = 0;
-
-  static inline engine::Handle<CanvasInput> s_Instance;
 };
 
 }  // namespace Mirthwell::Input

@@ -23,8 +23,11 @@ float EaseAngle(float a, float b, float t) {
 }  // namespace
 
 void CameraController::OnCreate() {
-  s_Camera = child;
-  s_Instance = this;
+  if (engine::Camera* camera = child.Get())
+    CurrentInstance<engine::Camera>::Publish(*camera, *camera);
+  else
+    CurrentInstance<engine::Camera>::Clear();
+  CurrentInstance<CameraController>::Publish(*this, *this);
   m_EulerOffsetY = transform().eulerAngles().y;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
+#include "util/current_instance.h"
 
 namespace engine {
 class Registry;
@@ -35,8 +36,8 @@ class CameraController : public engine::Component {
   FollowFlags followFlags = static_cast<FollowFlags>(X | Y | Z);
 
   // The controller created last and its camera; empty once they are destroyed.
-  static CameraController* Instance() { return s_Instance.Get(); }
-  static engine::Camera* Camera() { return s_Camera.Get(); }
+  static CameraController* Instance() { return CurrentInstance<CameraController>::Get(); }
+  static engine::Camera* Camera() { return CurrentInstance<engine::Camera>::Get(); }
 
   // While set, every movement update eases the child camera's field of view toward it.
   std::optional<float> FieldOfView() const { return m_FieldOfView; }
@@ -55,7 +56,4 @@ class CameraController : public engine::Component {
 
   std::optional<float> m_FieldOfView;
   float m_EulerOffsetY = 0;
-
-  static inline engine::Handle<CameraController> s_Instance;
-  static inline engine::Handle<engine::Camera> s_Camera;
 };

@@ -6,7 +6,7 @@
 #include "engine/scene/registry.h"
 
 void PauseMenu::OnCreate() {
-  s_Instance = this;
+  CurrentInstance<PauseMenu>::Publish(*this, *this);
   if (panel)
     panel->SetActive(false);
 }

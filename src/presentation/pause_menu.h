@@ -3,6 +3,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/scene_object.h"
+#include "util/current_instance.h"
 
 namespace engine {
 class Registry;
@@ -18,7 +19,7 @@ class PauseMenu : public engine::Component {
   static void Register(engine::Registry& registry);
   engine::Handle<engine::SceneObject> panel;
 
-  static PauseMenu* Instance() { return s_Instance.Get(); }
+  static PauseMenu* Instance() { return CurrentInstance<PauseMenu>::Get(); }
 
   bool IsPaused() const { return m_Paused; }
   // True when this call paused the duel.
@@ -35,6 +36,4 @@ class PauseMenu : public engine::Component {
  private:
   bool m_Paused = false;
   float m_TimeScale = 1;
-
-  static inline engine::Handle<PauseMenu> s_Instance;
 };

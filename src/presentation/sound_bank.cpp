@@ -7,7 +7,7 @@
 #include "presentation/ui_manager.h"
 
 void SoundBank::OnCreate() {
-  s_Instance = this;
+  CurrentInstance<SoundBank>::Publish(*this, *this);
   SoundCuePlayer::Publish(*this);
   const CueSound* sounds[kSlotCount] = {&playerLaunch, &botLaunch, &headHit, &bodyBump,
                                         &knock,        &shatter,   &coin,    &button,
@@ -24,8 +24,7 @@ void SoundBank::OnStart() {
 }
 
 void SoundBank::OnDestroy() {
-  if (s_Instance.Get() == this)
-    s_Instance.Reset();
+  CurrentInstance<SoundBank>::Withdraw(*this);
   SoundCuePlayer::Withdraw(*this);
 }
 

@@ -12,6 +12,7 @@
 #include "game/i_game_event_listener.h"
 #include "presentation/cue_sound.h"
 #include "presentation/sound_cue.h"
+#include "util/current_instance.h"
 
 namespace engine {
 class Registry;
@@ -42,7 +43,7 @@ class SoundBank : public engine::Component,
   float panWidth = 6;
   float panAmount = 0.6f;
 
-  static SoundBank* Instance() { return s_Instance.Get(); }
+  static SoundBank* Instance() { return CurrentInstance<SoundBank>::Get(); }
 
   void Play(Mirthwell::SoundCue cue, float strength, const glm::vec3& at) override;
   // Entry points of the UI's notifications; presses while the scene sets itself up are silent.
@@ -89,6 +90,4 @@ class SoundBank : public engine::Component,
 
   std::array<Slot, kSlotCount> m_Slots{};
   bool m_Started = false;
-
-  static inline engine::Handle<SoundBank> s_Instance;
 };

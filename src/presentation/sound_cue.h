@@ -18,14 +18,11 @@ class SoundCuePlayer {
   virtual ~SoundCuePlayer() = default;
   virtual void Play(SoundCue cue, float strength, const glm::vec3& at) = 0;
 
-  static SoundCuePlayer* Current() { return s_Current.Get(); }
+  static SoundCuePlayer* Current() { return CurrentInstance<SoundCuePlayer>::Get(); }
 
  protected:
-  void Publish(engine::Component& self) { s_Current.Publish(self, *this); }
-  void Withdraw(const engine::Component& self) { s_Current.Withdraw(self); }
-
- private:
-  static inline CurrentInstance<SoundCuePlayer> s_Current;
+  void Publish(engine::Component& self) { CurrentInstance<SoundCuePlayer>::Publish(self, *this); }
+  void Withdraw(const engine::Component& self) { CurrentInstance<SoundCuePlayer>::Withdraw(self); }
 };
 
 inline void PlaySoundCue(SoundCue cue, float strength, const glm::vec3& at) {

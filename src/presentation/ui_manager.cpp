@@ -9,7 +9,7 @@
 #include "engine/scene/registry.h"
 
 void UIManager::OnCreate() {
-  s_Instance = this;
+  CurrentInstance<UIManager>::Publish(*this, *this);
   SetActiveOnly({mainMenu.Get(), inputCanvas.Get()});
   ApplyVibrations(engine::SettingsStore::Current().GetInt("haptic", 1) != 0);
   // Wired to UpdateVibrations, a change here stores the same value again.

@@ -12,6 +12,7 @@
 #include "game/i_game_event_listener.h"
 #include "presentation/hud_ui.h"
 #include "presentation/main_menu_ui.h"
+#include "util/current_instance.h"
 
 namespace engine {
 class Registry;
@@ -33,7 +34,7 @@ class UIManager : public engine::Component, public Mirthwell::IGameEventListener
   HudUI hudUI;
   float finishDelay = 1;
 
-  static UIManager* Instance() { return s_Instance.Get(); }
+  static UIManager* Instance() { return CurrentInstance<UIManager>::Get(); }
 
   bool EnableVibrations() const { return m_EnableVibrations; }
 
@@ -64,6 +65,4 @@ class UIManager : public engine::Component, public Mirthwell::IGameEventListener
   void ApplyVibrations(bool enabled);
 
   bool m_EnableVibrations = false;
-
-  static inline engine::Handle<UIManager> s_Instance;
 };

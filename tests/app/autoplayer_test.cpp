@@ -32,9 +32,8 @@ TEST(Autoplayer, TapsToStartThenWhenAimedAndNeverMoreOftenThanItsGap) {
   services.settings();
   engine::Random::Seed(7);
   engine::Screen::SetSize(1080, 1920);
-  engine::Time::Reset();
-  engine::Input::Reset();
-  std::unique_ptr<engine::SceneRunner> runner = app::StartScene(app::DefaultScenePath(), {});
+  std::unique_ptr<engine::SceneRunner> runner =
+      app::StartScene(engine::Context::Current(), app::DefaultScenePath(), {});
   ASSERT_TRUE(runner);
 
   app::RunConfig config;
@@ -87,7 +86,6 @@ TEST(Autoplayer, TapsToStartThenWhenAimedAndNeverMoreOftenThanItsGap) {
   EXPECT_GT(aimedPresses, 2);
   EXPECT_GT(waits, 0);
   EXPECT_EQ(presses, aimedPresses + 1);
-  engine::Input::Reset();
 }
 
 }  // namespace

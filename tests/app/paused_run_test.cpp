@@ -21,10 +21,8 @@ TEST(PausedRun, EndsAtItsFrameCountWhilePaused) {
   test_support::Services services;
   services.settings();
   engine::Random::Seed(1);
-  engine::Screen::SetSize(1080, 1920);
-  engine::Time::Reset();
-  engine::Input::Reset();
-  std::unique_ptr<engine::SceneRunner> runner = app::StartScene(app::DefaultScenePath(), {});
+  std::unique_ptr<engine::SceneRunner> runner =
+      app::StartScene(engine::Context::Current(), app::DefaultScenePath(), {});
   ASSERT_TRUE(runner);
 
   constexpr long kFrames = 120;
@@ -52,7 +50,6 @@ TEST(PausedRun, EndsAtItsFrameCountWhilePaused) {
   EXPECT_GT(duelFrames, 25);
   EXPECT_LT(duelFrames, 40);
   EXPECT_NEAR(engine::Time::Now(), duelFrames / 60.0, 1e-3);
-  engine::Input::Reset();
 }
 
 }  // namespace

@@ -51,10 +51,7 @@ int CountOf(const std::string& call) {
 
 class LifecycleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Time::Reset();
-    Calls().clear();
-  }
+  void SetUp() override { Calls().clear(); }
   void Frame() { engine::PlayFrame(scene, 1.0f / 60.0f); }
   Scene scene;
 };

@@ -29,7 +29,6 @@ class Waiter : public engine::Component {
 
 class SequenceTest : public ::testing::Test {
  protected:
-  void SetUp() override { engine::Time::Reset(); }
   engine::Scene scene;
 };
 

@@ -28,10 +28,7 @@ std::vector<std::string> NoBotShots() {
 
 Duel::Duel(const std::vector<std::string>& overrides, uint64_t seed, bool vibration) {
   Mirthwell::RegisterGameTypes();
-  engine::Time::Reset();
   engine::Random::Seed(seed);
-  engine::Input::Reset();
-  engine::Screen::SetSize(1080, 1920);
   settings_.SetInt("haptic", vibration ? 1 : 0);
   engine::SettingsStore::SetCurrent(&settings_);
   engine::Analytics::SetCurrent(&analytics_);
@@ -41,14 +38,6 @@ Duel::Duel(const std::vector<std::string>& overrides, uint64_t seed, bool vibrat
     parsed.push_back(engine::ParseOverride(text));
   runner_ = std::make_unique<engine::SceneRunner>(
       std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json", parsed);
-}
-
-Duel::~Duel() {
-  runner_.reset();
-  engine::Haptics::SetCurrent(nullptr);
-  engine::Analytics::SetCurrent(nullptr);
-  engine::SettingsStore::SetCurrent(nullptr);
-  engine::Input::Reset();
 }
 
 PlayerController& Duel::player() const {

@@ -13,6 +13,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_runner.h"
+#include "support/fresh_context_support.h"
 
 namespace duel_test {
 
@@ -28,7 +29,6 @@ class Duel {
   // `vibration` is the stored preference the scene starts with.
   explicit Duel(const std::vector<std::string>& overrides = {}, uint64_t seed = 1,
                 bool vibration = true);
-  ~Duel();
   Duel(const Duel&) = delete;
   Duel& operator=(const Duel&) = delete;
 
@@ -60,6 +60,8 @@ class Duel {
   engine::LogCapture& log() { return log_; }
 
  private:
+  // Each duel is a run of its own, as a start of the program is.
+  test_support::FreshRun run_;
   engine::SettingsStore settings_;
   engine::Analytics analytics_;
   engine::Haptics haptics_;

@@ -11,7 +11,6 @@ namespace {
 class HealthBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Time::Reset();
     bottle = &scene.CreateObject("bottle");
     engine::SceneObject& barObject = scene.CreateObject("bar");
     image = &barObject.AddComponent<engine::Image>();

@@ -328,13 +328,15 @@ void SceneRunInput(std::string_view data) {
   std::ofstream(scenePath, std::ios::binary | std::ios::trunc)
       .write(sceneText.data(), static_cast<std::streamsize>(sceneText.size()));
 
+  // A run of its own, as a start of the program is, that prints only errors as the caller's.
+  const engine::LogLevel printLevel = engine::Log::PrintLevel();
+  engine::Context run;
+  engine::ContextScope scope(run);
+  engine::Log::SetPrintLevel(printLevel);
   Mirthwell::RegisterGameTypes();
   engine::LogCapture log;
-  engine::Time::Reset();
   engine::Random::Seed(1);
-  engine::Input::Reset();
-  engine::Screen::SetSize(1080, 1920);
-  app::Services services(std::map<std::string, int32_t, std::less<>>{}, 1);
+  app::Services services(run, std::map<std::string, int32_t, std::less<>>{}, 1);
   std::unique_ptr<engine::SceneRunner> runner;
   try {
     runner = std::make_unique<engine::SceneRunner>(scenePath.string(), overrides);
@@ -353,11 +355,13 @@ void SceneRunInput(std::string_view data) {
   };
   app::RunLoop(*runner, std::move(config)).Run();
   runner.reset();
-  engine::Input::Reset();
   Require(!log.Contains("not a finite number"), "the physics reset a body gone non-finite");
 }
 
 int RunFuzzInput(void (*target)(std::string_view), const uint8_t* data, std::size_t size) {
+  // Each input a run of its own, as a start of the program is.
+  engine::Context run;
+  engine::ContextScope scope(run);
   // Warnings of rejected inputs would cost more than the parsing; captures still see them.
   engine::Log::SetPrintLevel(engine::LogLevel::Error);
   try {

@@ -25,6 +25,7 @@
 #include "game/registration_list.h"
 #include "presentation/camera_controller.h"
 #include "presentation/ui_manager.h"
+#include "support/fresh_context_support.h"
 #include "support/services_support.h"
 
 namespace {
@@ -36,16 +37,17 @@ class DuelFlowTest : public ::testing::Test {
  protected:
   void TearDown() override {
     runner.reset();
-    Mirthwell::GameEventSystem::SetRaiseObserver(nullptr);
-    engine::Screen::SetSize(1080, 1920);
+    run.reset();
   }
 
   // Loads the duel over a settings file holding `settings` ("" for none) on a screen of w x h.
   void Load(const std::string& settings = "", int w = 1080, int h = 1920) {
     runner.reset();
+    // Each load a new run, as a new start of the program would be.
+    run.reset();
+    run = std::make_unique<test_support::FreshRun>();
+    services.Install();
     Mirthwell::RegisterGameTypes();
-    engine::Time::Reset();
-    engine::Input::Reset();
     engine::Random::Seed(7);
     engine::Screen::SetSize(w, h);
     if (!settings.empty())
@@ -93,6 +95,7 @@ class DuelFlowTest : public ::testing::Test {
   std::vector<engine::AnalyticsReport> Reports() { return services.analytics.Sent(); }
 
   test_support::Services services;
+  std::unique_ptr<test_support::FreshRun> run;
   std::unique_ptr<engine::SceneRunner> runner;
   Strings events;
 };

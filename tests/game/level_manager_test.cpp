@@ -12,7 +12,6 @@
 namespace {
 
 TEST(LevelManager, FitsTheLeftWallToMinusTheRightOneWhereverItStoodAndClosesInWithTheFit) {
-  engine::Time::Reset();
   engine::Screen::SetSize(1080, 2400);  // aspect 0.45
   engine::Scene scene;
   auto wall = [&](const char* name, glm::vec3 at) -> engine::BoxCollider& {
@@ -62,7 +61,6 @@ TEST(LevelManager, FitsTheLeftWallToMinusTheRightOneWhereverItStoodAndClosesInWi
 TEST(LevelManager, FitsTheWallsToNoNarrowerAspectThanItsLeast) {
   for (const auto& [w, h] : {std::pair(1080, 2520), std::pair(350, 1920), std::pair(1, 16384)}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    engine::Time::Reset();
     engine::Screen::SetSize(w, h);
     engine::Scene scene;
     auto wall = [&](const char* name, float x) -> engine::BoxCollider& {

@@ -26,8 +26,6 @@ class PauseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Mirthwell::RegisterGameTypes();
-    engine::Time::Reset();
-    engine::Input::Reset();
     engine::Random::Seed(7);
     engine::Screen::SetSize(540, 960);
     services.settings();
@@ -35,11 +33,7 @@ class PauseTest : public ::testing::Test {
         std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json",
         std::vector<engine::FieldOverride>{});
   }
-  void TearDown() override {
-    runner.reset();
-    engine::Screen::SetSize(1080, 1920);
-    engine::Time::Reset();
-  }
+  void TearDown() override { runner.reset(); }
   engine::Scene& scene() { return runner->scene(); }
   // One window frame: the frame, then what its keys and the focus mean; false means quit.
   bool Frame(bool focusLost = false) {

@@ -39,8 +39,6 @@ void Duel::Load(const std::string& settings, const std::vector<std::string>& ove
                                                       false, writesOnWorker_);
   engine::SettingsStore::SetCurrent(settings_.get());
   Mirthwell::RegisterGameTypes();
-  engine::Time::Reset();
-  engine::Input::Reset();
   engine::Random::Seed(3);
   engine::Screen::SetSize(1080, 1920);
   std::vector<engine::FieldOverride> parsed;

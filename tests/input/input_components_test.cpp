@@ -36,12 +36,9 @@ class InputComponentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Mirthwell::RegisterGameTypes();
-    engine::Time::Reset();
-    engine::Input::Reset();
     scene = engine::LoadSceneFromText(kScene, "bench.json");
     scene->Awake();
   }
-  void TearDown() override { engine::Input::Reset(); }
   void Frame(std::initializer_list<PointerEvent> events = {}) {
     for (const PointerEvent& e : events)
       engine::Input::QueuePointer(e);

@@ -16,13 +16,7 @@ std::string Report(PointerState state, glm::vec2 value) {
 
 SurfaceFixture::SurfaceFixture()
     : object(scene.CreateObject("Surface")), surface(object.AddComponent<CanvasInput>()) {
-  engine::Time::Reset();
-  engine::Input::Reset();
   scene.Awake();
-}
-
-SurfaceFixture::~SurfaceFixture() {
-  engine::Input::Reset();
 }
 
 std::shared_ptr<Mirthwell::Input::TapHoldControl> SurfaceFixture::Recorder(const std::string& tag) {

@@ -21,7 +21,6 @@ std::string Report(PointerState state, glm::vec2 value);
 class SurfaceFixture {
  public:
   SurfaceFixture();
-  ~SurfaceFixture();
 
   // A TapHoldControl writing "<tag>:<report>" into reports.
   std::shared_ptr<Mirthwell::Input::TapHoldControl> Recorder(const std::string& tag = "");

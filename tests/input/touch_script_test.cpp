@@ -83,7 +83,6 @@ TEST(TouchScriptTest, MalformedLinesNameTheFileAndLine) {
 }
 
 TEST(TouchScriptTest, EventsGoOutInTheFirstFrameThatReachesTheirTime) {
-  engine::Input::Reset();
   TouchScript s = TouchScript::Parse("0 down 1 1\n0.05 drag 2 2\n0.05 key A\n0.1 up 3 3\n", "t");
   // Frame times as the scene adds them up in single precision.
   const float dt = 1.0f / 60.0f;
@@ -99,11 +98,9 @@ TEST(TouchScriptTest, EventsGoOutInTheFirstFrameThatReachesTheirTime) {
   // 0 is due in frame 1, 0.05 in frame 3, 0.1 in frame 6 (single-precision steps run a hair long).
   EXPECT_EQ(counts, (std::vector<std::size_t>{1, 0, 2, 0, 0, 1, 0}));
   EXPECT_TRUE(s.Finished());
-  engine::Input::Reset();
 }
 
 TEST(TouchScriptTest, SpaceAndEnterPressThePointerAtTheMiddleOfTheScreen) {
-  engine::Input::Reset();
   engine::Screen::SetSize(1080, 1920);
   using Kind = PointerEvent::Kind;
   struct Step {
@@ -136,7 +133,6 @@ TEST(TouchScriptTest, SpaceAndEnterPressThePointerAtTheMiddleOfTheScreen) {
     EXPECT_EQ(kinds, step.events) << step.key << (step.down ? " down" : " up");
     EXPECT_EQ(engine::Input::PointerHeld(), step.held) << step.key;
   }
-  engine::Input::Reset();
 }
 
 }  // namespace
@@ -153,7 +149,6 @@ TEST(TouchFlood, AMillionEventsAtOneInstantAreSpreadOverFramesInOrder) {
     text += "0 click " + std::to_string(i % 1000) + " " + std::to_string(i / 1000) + "\n";
   text += "0 key Escape\n";
   TouchScript script = TouchScript::Parse(text, "flood.txt");
-  engine::Input::Reset();
   script.QueueDue(0);
   ASSERT_TRUE(script.Finished());
 
@@ -183,7 +178,6 @@ TEST(TouchFlood, AMillionEventsAtOneInstantAreSpreadOverFramesInOrder) {
   EXPECT_EQ(delivered, 2L * kClicks);
   EXPECT_EQ(frames, (2L * kClicks + 255) / 256);
   EXPECT_EQ(keys, 1);
-  engine::Input::Reset();
 }
 
 }  // namespace

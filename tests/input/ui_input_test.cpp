@@ -27,7 +27,6 @@ class HookRecorder : public Mirthwell::Input::UIInput {
 };
 
 TEST(UIInputTest, BaseHandlersTrackOnePointerAndTheFrameStepTellsHoldFromDrag) {
-  engine::Time::Reset();
   engine::Scene scene;
   auto& input = scene.CreateObject("Base").AddComponent<HookRecorder>();
   scene.Awake();

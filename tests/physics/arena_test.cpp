@@ -11,6 +11,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/scene/scene_runner.h"
 #include "game/registration_list.h"
+#include "support/fresh_context_support.h"
 
 using namespace engine;
 
@@ -22,12 +23,14 @@ class ArenaTest : public testing::Test {
   void SetUp() override { Start(); }
   void TearDown() override {
     scene.reset();
-    Time::Reset();
+    run.reset();
   }
+  // Each start a new run, as a new start of the program would be.
   void Start() {
     scene.reset();
+    run.reset();
+    run = std::make_unique<test_support::FreshRun>();
     Mirthwell::RegisterGameTypes();
-    Time::Reset();
     scene = LoadScene(std::string(SPINDUEL_SOURCE_DIR) + "/assets/scenes/duel.json");
     scene->Awake();
     Frames(1);
@@ -45,6 +48,7 @@ class ArenaTest : public testing::Test {
     for (int i = 0; i < n; ++i)
       engine::PlayFrame(*scene, 1.0f / 60);
   }
+  std::unique_ptr<test_support::FreshRun> run;
   std::unique_ptr<Scene> scene;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/scene/scene_runner.h"
+#include "support/fresh_context_support.h"
 
 namespace physics_test {
 
@@ -53,11 +54,7 @@ class Spinner : public engine::Component {
 // A live scene stepped one physics step per frame, with helpers to build bodies.
 class World {
  public:
-  World() {
-    engine::Time::Reset();
-    scene.Awake();
-  }
-  ~World() { engine::Time::Reset(); }
+  World() { scene.Awake(); }
 
   engine::PhysicsWorld& physics() { return scene.GetSystem<engine::PhysicsWorld>(); }
 
@@ -94,6 +91,8 @@ class World {
       engine::PlayFrame(scene, engine::Time::FixedDeltaTime());
   }
 
+  // A run of its own, so its clock starts at zero.
+  test_support::FreshRun run;
   engine::Scene scene;
 };
 

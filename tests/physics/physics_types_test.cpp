@@ -41,7 +41,6 @@ std::string WithBottleField(const std::string& field) {
 
 TEST(PhysicsTypes, SceneFileSetsEveryFieldAndTheBodyStandsOnItsCapsule) {
   RegisterEngineTypes();
-  Time::Reset();
   auto scene = LoadSceneFromText(kScene, "test.json");
   auto* rb = scene->Find("bottle")->GetComponent<RigidBody>();
   ASSERT_NE(rb, nullptr);
@@ -65,7 +64,6 @@ TEST(PhysicsTypes, SceneFileSetsEveryFieldAndTheBodyStandsOnItsCapsule) {
   EXPECT_NEAR(p.y, 0.6f, 0.05f) << "the capsule's lower cap on the floor";
   EXPECT_EQ(p.z, 0);
   EXPECT_EQ(head->attachedRigidbody(), rb);
-  Time::Reset();
 }
 
 TEST(PhysicsTypes, BadValuesAreRefusedWithTheFieldNamed) {

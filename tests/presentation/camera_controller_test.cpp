@@ -13,7 +13,6 @@ namespace {
 class CameraControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Time::Reset();
     targetObject = &scene.CreateObject("target");
     rigObject = &scene.CreateObject("rig");
     camera = &scene.CreateObject("camera", &rigObject->transform()).AddComponent<engine::Camera>();

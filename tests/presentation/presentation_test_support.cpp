@@ -9,8 +9,6 @@ namespace presentation_test {
 
 SceneFixture::SceneFixture(const std::string& text) {
   Mirthwell::RegisterGameTypes();
-  engine::Time::Reset();
-  engine::Input::Reset();
   engine::SettingsStore::SetCurrent(&settings_);
   scene_ = engine::LoadSceneFromText(text, "test.json");
   scene_->Awake();

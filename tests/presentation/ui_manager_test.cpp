@@ -45,10 +45,7 @@ const char* kUiScene = R"({"objects": [
 
 class UIManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Mirthwell::RegisterGameTypes();
-    engine::Time::Reset();
-  }
+  void SetUp() override { Mirthwell::RegisterGameTypes(); }
   // Loads the scene over the settings file as it stands.
   void Load() {
     services.settings();
@@ -134,7 +131,6 @@ TEST_F(UIManagerTest, FinishPanelFollowsTheFinishEventAfterTheDelay) {
     const char* panel;
   } cases[] = {{"GameWin", "gameWinMenu"}, {"GameLose", "gameLoseMenu"}};
   for (const Case& c : cases) {
-    engine::Time::Reset();
     Load();
     Mirthwell::GameEventSystem::TriggerEvent("GameStart");
     EXPECT_EQ(ui->ShownPanels(), (Panels{"inputCanvas", "hudMenu"}));

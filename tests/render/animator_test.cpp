@@ -25,7 +25,6 @@ class AnimatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Mirthwell::RegisterGameTypes();
-    engine::Time::Reset();
     scene = engine::LoadSceneFromText(kCameraScene, "camera.json");
     scene->Awake();
     object = scene->Find("cam");

@@ -26,6 +26,7 @@
 #include "engine/ui/text.h"
 #include "game/registration_list.h"
 #include "render/render_test_support.h"
+#include "support/fresh_context_support.h"
 #include "support/services_support.h"
 #include "support/temp_dir_support.h"
 
@@ -50,7 +51,6 @@ class Frames {
     Mirthwell::RegisterGameTypes();
     engine::Screen::SetSize(size.x, size.y);
     engine::Random::Seed(3);
-    engine::Time::Reset();
     std::vector<engine::FieldOverride> overrides;
     for (const std::string& set : sets)
       overrides.push_back(engine::ParseOverride(set));
@@ -82,6 +82,8 @@ class Frames {
   }
 
  private:
+  // Each a run of its own, as a start of the program is.
+  test_support::FreshRun run_;
   test_support::Services services_;
   glm::ivec2 size_;
   engine::DrawListBuilder builder_;

@@ -163,8 +163,6 @@ TEST(DuelChecker, FindsAnyObjectWithABrokenPose) {
 TEST(DuelChecker, SnapshotOfTheRealSceneFindsItsArena) {
   engine::Random::Seed(1);
   engine::Screen::SetSize(soak::kScreenWidth, soak::kScreenHeight);
-  engine::Time::Reset();
-  engine::Input::Reset();
   Mirthwell::RegisterGameTypes();
   engine::SceneRunner runner(soak::DuelScenePath(), {});
   runner.Frame(1.0f / 60.0f);

@@ -27,6 +27,7 @@
 #include "game/game_event_system.h"
 #include "game/registration_list.h"
 #include "soak/duel_checker_support.h"
+#include "support/fresh_context_support.h"
 
 namespace soak {
 namespace {
@@ -138,12 +139,11 @@ SoakDuelResult PlaySoakDuel(const std::string& scenePath, uint64_t seed, const s
     std::ofstream(ScriptPath(seed)) << script;
   };
 
-  // The same start as the headless program's.
+  // The same start as the headless program's, on a run of its own.
+  test_support::FreshRun run;
   engine::Log::SetPrintLevel(engine::LogLevel::Error);
   engine::Random::Seed(seed);
   engine::Screen::SetSize(kScreenWidth, kScreenHeight);
-  engine::Time::Reset();
-  engine::Input::Reset();
   DuelChecker checker;
   DuelServices services(checker);
   Mirthwell::RegisterGameTypes();

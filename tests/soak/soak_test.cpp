@@ -13,6 +13,7 @@
 
 #include "soak/random_touch_script_support.h"
 #include "soak/soak_duel_support.h"
+#include "support/fresh_context_support.h"
 
 namespace {
 
@@ -96,5 +97,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_firstSeed = static_cast<uint64_t>(firstSeed);
-  return RUN_ALL_TESTS();
+  return test_support::RunAllTestsInFreshContexts();
 }

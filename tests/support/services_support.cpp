@@ -5,8 +5,14 @@
 namespace test_support {
 
 Services::Services() : settingsPath_(dir_ / "settings.json") {
+  Install();
+}
+
+void Services::Install() {
   engine::Analytics::SetCurrent(&analytics);
   engine::Haptics::SetCurrent(&haptics);
+  if (settings_)
+    engine::SettingsStore::SetCurrent(settings_.get());
 }
 
 Services::~Services() {

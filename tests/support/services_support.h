@@ -19,6 +19,8 @@ class Services {
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;
 
+  // Makes these the services of the run now current (a test that starts a fresh run).
+  void Install();
   // Writes the settings file; the next settings() reads it afresh, as a new run would.
   void WriteSettings(const std::string& json);
   engine::SettingsStore& settings();

@@ -23,7 +23,6 @@ void ExpectRect(const glm::vec4& expected, const glm::vec4& actual, const std::s
 class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override { Mirthwell::RegisterGameTypes(); }
-  void TearDown() override { engine::Screen::SetSize(1080, 1920); }
 
   std::unique_ptr<engine::Scene> Load(const std::string& children,
                                       const std::string& canvasFields = "") {

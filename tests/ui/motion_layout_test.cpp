@@ -92,7 +92,6 @@ namespace {
 // A panel switched off fades away in the drawing only; one switched off at load never shows.
 TEST(CanvasGroupFade, ASwitchedOffPanelFadesAwayOnRealTimeButIsHiddenAtOnce) {
   Mirthwell::RegisterGameTypes();
-  engine::Time::Reset();
   auto scene = engine::LoadSceneFromText(
       R"({"objects": [{"name": "C", "components": [{"type": "Canvas"}], "children": [
           {"name": "Shown", "components": [{"type": "CanvasGroup", "fadeOut": 0.5}]},
@@ -118,7 +117,6 @@ TEST(CanvasGroupFade, ASwitchedOffPanelFadesAwayOnRealTimeButIsHiddenAtOnce) {
     engine::PlayFrame(*scene, 0.1f);
   EXPECT_EQ(group->FadingAlpha(), 0);
   EXPECT_EQ(hidden.GetComponent<engine::CanvasGroup>()->FadingAlpha(), 0);
-  engine::Time::Reset();
 }
 
 }  // namespace

@@ -76,11 +76,8 @@ class NotificationTest : public ::testing::Test {
   void SetUp() override {
     Mirthwell::RegisterGameTypes();
     RegisterListener();
-    engine::Time::Reset();
-    engine::Input::Reset();
     Calls().clear();
   }
-  void TearDown() override { engine::Input::Reset(); }
 
   void Start(const std::string& buttonWiring, const std::string& toggleWiring) {
     scene = engine::LoadSceneFromText(SceneWith(buttonWiring, toggleWiring), "ui.json");

@@ -66,15 +66,12 @@ class PointerRoutingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Mirthwell::RegisterGameTypes();
-    engine::Time::Reset();
-    engine::Input::Reset();
     Calls().clear();
     scene = engine::LoadSceneFromText(kScene, "routing.json");
     for (const char* path : {"Low/Back", "Low/Left", "High/Box"})
       scene->Find(path)->AddComponent<PressRecorder>();
     scene->Awake();
   }
-  void TearDown() override { engine::Input::Reset(); }
 
   void Frame(std::initializer_list<PointerEvent> events) {
     for (const PointerEvent& e : events)

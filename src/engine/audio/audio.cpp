@@ -4,13 +4,10 @@
 #include <utility>
 
 #include "engine/audio/audio_output.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace engine {
-namespace {
-Audio* g_current = nullptr;
-}  // namespace
-
 Audio::Audio() {
   played_.reserve(64);
 }
@@ -18,12 +15,11 @@ Audio::Audio() {
 Audio::~Audio() = default;
 
 Audio& Audio::Current() {
-  static Audio process;
-  return g_current != nullptr ? *g_current : process;
+  return Context::Current().Get<Audio>();
 }
 
 Audio* Audio::SetCurrent(Audio* audio) {
-  return std::exchange(g_current, audio);
+  return Context::Current().Use<Audio>(audio);
 }
 
 Audio::ClipId Audio::Clip(std::string_view name) {

@@ -37,9 +37,9 @@ class Audio {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  // The one the game plays on: the one given to SetCurrent, else a process-wide instance.
+  // The one the run on this thread plays on: the one given to SetCurrent, else the run's own.
   static Audio& Current();
-  // Does not take ownership; nullptr goes back to the process-wide instance. Returns the
+  // Does not take ownership; nullptr goes back to the run's own. Returns the
   // previous one.
   static Audio* SetCurrent(Audio* audio);
 

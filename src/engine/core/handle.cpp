@@ -2,27 +2,12 @@
 
 namespace engine {
 
-Object::Object() {
-  SlotTable& t = Table();
-  if (!t.free.empty()) {
-    slot_ = t.free.back();
-    t.free.pop_back();
-  } else {
-    slot_ = static_cast<uint32_t>(t.slots.size());
-    t.slots.push_back({});
-  }
-  t.slots[slot_].object = this;
-  generation_ = t.slots[slot_].generation;
+Object::Object() : table_(&Context::Current().handles) {
+  table_->Take(this, slot_, generation_);
 }
 
 Object::~Object() {
-  SlotTable& t = Table();
-  Slot& s = t.slots[slot_];
-  s.object = nullptr;
-  // Generation 0 marks "never set" in handles, so skip it on wrap-around.
-  if (++s.generation == 0)
-    s.generation = 1;
-  t.free.push_back(slot_);
+  table_->Release(slot_);
 }
 
 }  // namespace engine

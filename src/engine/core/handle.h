@@ -2,13 +2,14 @@
 
 #include <cassert>
 #include <cstdint>
-#include <vector>
+
+#include "engine/core/context.h"
 
 namespace engine {
 
 // Base of everything a handle can name (scene objects and components). Each instance holds a
-// slot in one process-wide table; the slot's generation changes when the instance dies, so a
-// handle to a dead object reads as empty even after the slot is reused.
+// slot in the handle table of the run it was made in; the slot's generation changes when the
+// instance dies, so a handle to a dead object reads as empty even after the slot is reused.
 class Object {
  public:
   Object();
@@ -19,28 +20,13 @@ class Object {
   uint32_t HandleSlot() const { return slot_; }
   uint32_t HandleGeneration() const { return generation_; }
 
+  // In the table of the run on this thread.
   static Object* Lookup(uint32_t slot, uint32_t generation) {
-    const std::vector<Slot>& slots = Table().slots;
-    if (slot >= slots.size())
-      return nullptr;
-    const Slot& s = slots[slot];
-    return s.generation == generation ? s.object : nullptr;
+    return Context::Current().handles.Lookup(slot, generation);
   }
 
  private:
-  struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-  };
-  struct SlotTable {
-    std::vector<Slot> slots;
-    std::vector<uint32_t> free;
-  };
-  // Never destroyed, so objects that outlive static destruction can still release their slot.
-  static SlotTable& Table() {
-    static SlotTable* table = new SlotTable;
-    return *table;
-  }
+  HandleTable* table_;
   uint32_t slot_ = 0;
   uint32_t generation_ = 0;
 };

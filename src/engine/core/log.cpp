@@ -3,22 +3,28 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
 
-LogLevel g_printLevel = LogLevel::Info;
-
-std::vector<LogCapture*>& Captures() {
-  static std::vector<LogCapture*> captures;
-  return captures;
+LogSinks* Sinks() {
+  Context* context = Context::CurrentOrNull();
+  return context ? &context->log : nullptr;
 }
 
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
-  for (LogCapture* capture : Captures())
-    capture->lines_.push_back({level, std::string(text)});
-  if (level >= g_printLevel) {
+  LogSinks* sinks = Sinks();
+  LogLevel printLevel = LogLevel::Info;
+  if (sinks) {
+    std::lock_guard lock(sinks->mutex);
+    for (LogCapture* capture : sinks->captures)
+      capture->lines_.push_back({level, std::string(text)});
+    printLevel = sinks->printLevel;
+  }
+  if (level >= printLevel) {
     std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()),
                  text.data());
   }
@@ -34,14 +40,19 @@ void Log::Write(LogLevel level, std::string_view tag, std::string_view text) {
 }
 
 void Log::SetPrintLevel(LogLevel level) {
-  g_printLevel = level;
+  Context::Current().log.printLevel = level;
 }
 LogLevel Log::PrintLevel() {
-  return g_printLevel;
+  const LogSinks* sinks = Sinks();
+  return sinks ? sinks->printLevel : LogLevel::Info;
 }
 
 bool Log::Wants(LogLevel level) {
-  return level >= g_printLevel || !Captures().empty();
+  LogSinks* sinks = Sinks();
+  if (!sinks)
+    return level >= LogLevel::Info;
+  std::lock_guard lock(sinks->mutex);
+  return level >= sinks->printLevel || !sinks->captures.empty();
 }
 
 const char* Log::LevelName(LogLevel level) {
@@ -58,17 +69,20 @@ const char* Log::LevelName(LogLevel level) {
   return "?";
 }
 
-LogCapture::LogCapture() {
-  Captures().push_back(this);
+LogCapture::LogCapture() : sinks_(&Context::Current().log) {
+  std::lock_guard lock(sinks_->mutex);
+  sinks_->captures.push_back(this);
 }
 
 LogCapture::~LogCapture() {
-  auto& captures = Captures();
+  std::lock_guard lock(sinks_->mutex);
+  auto& captures = sinks_->captures;
   captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
 }
 
 std::vector<Log::Line> LogCapture::Take() {
   std::vector<Log::Line> taken;
+  std::lock_guard lock(sinks_->mutex);
   taken.swap(lines_);
   return taken;
 }

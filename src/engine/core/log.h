@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/log_sinks.h"
+
 namespace engine {
 
-enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
-
-// The one log of the process. Lines go to stderr at or above the print level and to every
-// capture, so a test or the trace can read what was written without parsing stderr.
+// The log of the run on this thread. Lines go to stderr at or above the run's print level and to
+// every capture of the run, so a test or the trace can read what was written without parsing
+// stderr. A thread outside any run prints from Info up and is captured nowhere.
 class Log {
  public:
   struct Line {
@@ -39,7 +40,7 @@ class Log {
     Write(LogLevel::Error, tag, text);
   }
 
-  // Lines below this level are not printed (they still reach captures).
+  // Lines below this level are not printed (they still reach captures); the run's.
   static void SetPrintLevel(LogLevel level);
   static LogLevel PrintLevel();
   // Whether a line of this level would be printed or captured: lets a caller skip building a
@@ -49,7 +50,7 @@ class Log {
   static const char* LevelName(LogLevel level);
 };
 
-// Collects every line written while it lives; captures nest.
+// Collects every line the run on this thread writes while it lives; captures nest.
 class LogCapture {
  public:
   LogCapture();
@@ -65,6 +66,7 @@ class LogCapture {
 
  private:
   friend class Log;
+  LogSinks* sinks_;
   std::vector<Log::Line> lines_;
 };
 

@@ -1,44 +1,12 @@
 #include "engine/core/random.h"
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
 
-// PCG32 (O'Neill): small, fast, and the same sequence on every platform, unlike std::
-// distributions whose output the standard leaves to the library.
-struct Pcg32 {
-  uint64_t state = 0x853c49e6748fea9bULL;
-  uint64_t inc = 0xda3e39cb94b95bdbULL;
-
-  uint32_t Next() {
-    uint64_t old = state;
-    state = old * 6364136223846793005ULL + inc;
-    auto xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-    auto rot = static_cast<uint32_t>(old >> 59u);
-    return (xorshifted >> rot) | (xorshifted << ((-rot) & 31u));
-  }
-
-  void Seed(uint64_t seed) {
-    state = 0;
-    inc = (seed << 1u) | 1u;
-    Next();
-    state += seed ^ 0x853c49e6748fea9bULL;
-    Next();
-  }
-
-  // Unbiased draw in [0, bound) by rejection.
-  uint32_t Bounded(uint32_t bound) {
-    uint32_t threshold = (-bound) % bound;
-    for (;;) {
-      uint32_t r = Next();
-      if (r >= threshold)
-        return r % bound;
-    }
-  }
-};
-
-Pcg32& Generator() {
-  static Pcg32 generator;
-  return generator;
+RandomGenerator& Generator() {
+  return Context::Current().random;
 }
 
 }  // namespace

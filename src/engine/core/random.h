@@ -4,8 +4,8 @@
 
 namespace engine {
 
-// The one random generator of the process; seeded from the command line so that a duel replays
-// exactly. Every draw of the game comes from here.
+// The game's one random generator: the generator of the run on this thread, seeded from the
+// command line so that a duel replays exactly. Every draw of the game comes from here.
 class Random {
  public:
   static void Seed(uint64_t seed);

@@ -15,16 +15,16 @@ void Wait::await_suspend(std::coroutine_handle<Sequence::promise_type> h) const 
   h.promise().waitSeconds = seconds;
 }
 
-Scene::Scene() {
+Scene::Scene(Context& context) : context_(context) {
   // A scene being loaded beside a running one (a reload) does not take its place: if the load
   // fails, the running scene must still be the current one.
-  if (!s_current)
-    s_current = this;
+  if (!context_.scene)
+    context_.scene = this;
 }
 
 Scene::~Scene() {
-  Scene* previous = s_current;
-  s_current = this;
+  Scene* previous = context_.scene;
+  context_.scene = this;
   for (SequenceEntry& e : sequences_)
     e.cancelled = true;
   sequences_.clear();
@@ -49,7 +49,7 @@ Scene::~Scene() {
   // Objects before systems: a body's destructor still talks to its world.
   objects_.clear();
   systems_.clear();
-  s_current = previous == this ? nullptr : previous;
+  context_.scene = previous == this ? nullptr : previous;
 }
 
 SceneObject& Scene::NewObject(std::string name, Transform* parent, bool isTemplate) {
@@ -117,14 +117,14 @@ void Scene::ComponentDeactivated(Component& c) {
 void Scene::Awake() {
   if (awake_)
     return;
-  Scene* previous = s_current;
-  s_current = this;
+  Scene* previous = context_.scene;
+  context_.scene = this;
   awake_ = true;
   // Index loop: OnCreate may add components, which then get theirs at once.
   std::vector<Component*> snapshot = components_;
   for (Component* c : snapshot)
     ComponentActivated(*c);
-  s_current = previous ? previous : this;
+  context_.scene = previous ? previous : this;
 }
 
 void Scene::RunPendingStarts() {
@@ -159,30 +159,32 @@ void Scene::Walk(FrameHook which, Hook hook) {
 }
 
 void Scene::BeginFrame(float realDeltaSeconds) {
-  s_current = this;
-  Time::s_unscaledDeltaTime = std::clamp(realDeltaSeconds, 0.0f, Time::kMaxFrameStep);
-  Time::s_unscaledNow += Time::s_unscaledDeltaTime;
-  const float step = Time::s_unscaledDeltaTime * Time::TimeScale();
-  Time::s_deltaTime = step;
-  Time::s_now += step;
-  ++Time::s_frameCount;
+  context_.scene = this;
+  Clock& clock = context_.clock;
+  clock.unscaledDeltaTime = std::clamp(realDeltaSeconds, 0.0f, Time::kMaxFrameStep);
+  clock.unscaledNow += clock.unscaledDeltaTime;
+  const float step = clock.unscaledDeltaTime * clock.timeScale;
+  clock.deltaTime = step;
+  clock.now += step;
+  ++clock.frameCount;
 }
 
 void Scene::EndFrame() {
-  s_current = this;
+  context_.scene = this;
+  Clock& clock = context_.clock;
   RunPendingStarts();
   for (auto& system : systems_)
     system->DeliverInput();
 
-  physicsAccumulator_ += Time::s_deltaTime;
-  const float fixed = Time::FixedDeltaTime();
+  physicsAccumulator_ += clock.deltaTime;
+  const float fixed = clock.fixedDeltaTime;
   // A hair of slack so 1/60-second frames do not lose a step to rounding.
   while (fixed > 0 && physicsAccumulator_ + 1e-7 >= fixed) {
-    Time::s_inPhysicsStep = true;
+    clock.inPhysicsStep = true;
     Walk(kPhysicsStepHook, [](Component& c) { c.OnPhysicsStep(); });
     for (std::size_t i = 0; i < systems_.size(); ++i)
       systems_[i]->PhysicsStep(fixed);
-    Time::s_inPhysicsStep = false;
+    clock.inPhysicsStep = false;
     physicsAccumulator_ -= fixed;
     ++physicsSteps_;
   }
@@ -194,7 +196,7 @@ void Scene::EndFrame() {
 }
 
 float Scene::PhysicsStepFraction() const {
-  const float fixed = Time::FixedDeltaTime();
+  const float fixed = context_.clock.fixedDeltaTime;
   if (!(fixed > 0))
     return 0;
   return std::clamp(static_cast<float>(physicsAccumulator_ / fixed), 0.0f, 1.0f);
@@ -223,7 +225,7 @@ void Scene::StopSequences(const Component& owner) {
 
 void Scene::ResumeSequences() {
   resuming_ = true;
-  const double now = Time::Now();
+  const double now = context_.clock.now;
   const std::size_t count = sequences_.size();
   for (std::size_t i = 0; i < count; ++i) {
     SequenceEntry& e = sequences_[i];
@@ -341,22 +343,22 @@ void Scene::Destroy(SceneObject& object, float delay) {
     // Dead from now on: no more hooks run on it; OnDisable and OnDestroy come at the end of the
     // frame, when it is freed.
     MarkDestroyed(object);
-    destroys_.push_back({&object, nullptr, Time::Now()});
+    destroys_.push_back({&object, nullptr, context_.clock.now});
     return;
   }
-  destroys_.push_back({&object, nullptr, Time::Now() + delay});
+  destroys_.push_back({&object, nullptr, context_.clock.now + delay});
 }
 
 void Scene::Destroy(Component& component) {
   if (component.destroyed_)
     return;
-  destroys_.push_back({nullptr, &component, Time::Now()});
+  destroys_.push_back({nullptr, &component, context_.clock.now});
 }
 
 void Scene::ProcessDestroys() {
   if (destroys_.empty())
     return;
-  const double now = Time::Now();
+  const double now = context_.clock.now;
   std::vector<PendingDestroy> due;
   auto split = std::stable_partition(destroys_.begin(), destroys_.end(),
                                      [&](const PendingDestroy& d) { return d.dueTime > now; });

@@ -13,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/context.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/sequence.h"
 
@@ -39,7 +40,8 @@ class SceneSystem {
 // destroyed during it is skipped. OnStart runs before a component's first phase.
 class Scene {
  public:
-  Scene();
+  // A scene runs in one run's context: its clock, handles and the parts the layers keep.
+  explicit Scene(Context& context = Context::Current());
   ~Scene();
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
@@ -123,9 +125,10 @@ class Scene {
     return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
   }
 
-  // The scene whose frame is running now, or the first scene while it loads (components reach
-  // it without a pointer).
-  static Scene* Current() { return s_current; }
+  Context& context() const { return context_; }
+  // The scene whose frame is running now in the run on this thread, or the first scene while it
+  // loads (components reach it without a pointer).
+  static Scene* Current() { return Context::Current().scene; }
 
  private:
   friend class SceneObject;
@@ -164,6 +167,7 @@ class Scene {
   // After a change of parent: an object is in the roots' list exactly when it has no parent.
   void KeepRootsListed(SceneObject& object);
 
+  Context& context_;
   std::vector<std::unique_ptr<SceneObject>> objects_;  // every object, templates included
   std::vector<SceneObject*> roots_;
   std::vector<SceneObject*> templateRoots_;
@@ -191,8 +195,6 @@ class Scene {
   bool quitRequested_ = false;
   bool structureChanged_ = false;
   std::string sourcePath_;
-
-  static inline Scene* s_current = nullptr;
 };
 
 }  // namespace engine

@@ -2,58 +2,40 @@
 
 #include <cstdint>
 
+#include "engine/core/context.h"
+
 namespace engine {
 
-// Game time of the running scene. The scene's frame loop writes it; components read it.
-// While physics steps run, DeltaTime() is the fixed step, as every physics-step hook expects.
+// Game time of the running scene: the clock of the run on this thread. The scene's frame loop
+// writes it; components read it. While physics steps run, DeltaTime() is the fixed step, as
+// every physics-step hook expects.
 class Time {
  public:
-  static float DeltaTime() { return s_inPhysicsStep ? s_fixedDeltaTime : s_deltaTime; }
-  static float FrameDeltaTime() { return s_deltaTime; }
+  static float DeltaTime() {
+    const Clock& c = RunClock();
+    return c.inPhysicsStep ? c.fixedDeltaTime : c.deltaTime;
+  }
+  static float FrameDeltaTime() { return RunClock().deltaTime; }
   // This frame's step before the time scale: what a menu shown over a stopped game animates by.
-  static float UnscaledDeltaTime() { return s_unscaledDeltaTime; }
-  static float FixedDeltaTime() { return s_fixedDeltaTime; }
-  static void SetFixedDeltaTime(float seconds) { s_fixedDeltaTime = seconds; }
-  static float TimeScale() { return s_timeScale; }
-  static void SetTimeScale(float scale) { s_timeScale = scale < 0 ? 0 : scale; }
+  static float UnscaledDeltaTime() { return RunClock().unscaledDeltaTime; }
+  static float FixedDeltaTime() { return RunClock().fixedDeltaTime; }
+  static void SetFixedDeltaTime(float seconds) { RunClock().fixedDeltaTime = seconds; }
+  static float TimeScale() { return RunClock().timeScale; }
+  static void SetTimeScale(float scale) { RunClock().timeScale = scale < 0 ? 0 : scale; }
   // Scaled game time since the scene was loaded, at the start of this frame's work.
-  static double Now() { return s_now; }
+  static double Now() { return RunClock().now; }
   // Unscaled time since the process started its frames: what keeps going through a pause.
-  static double UnscaledNow() { return s_unscaledNow; }
-  static int64_t FrameCount() { return s_frameCount; }
-  static int TargetFrameRate() { return s_targetFrameRate; }
-  static void SetTargetFrameRate(int fps) { s_targetFrameRate = fps; }
-  static bool InPhysicsStep() { return s_inPhysicsStep; }
+  static double UnscaledNow() { return RunClock().unscaledNow; }
+  static int64_t FrameCount() { return RunClock().frameCount; }
+  static int TargetFrameRate() { return RunClock().targetFrameRate; }
+  static void SetTargetFrameRate(int fps) { RunClock().targetFrameRate = fps; }
+  static bool InPhysicsStep() { return RunClock().inPhysicsStep; }
 
   // Frame steps are capped so a stall (a debugger, a slow disk) cannot blow up the physics.
   static constexpr float kMaxFrameStep = 0.1f;
 
-  // Back to the state of a fresh process (tests, scene reload keeps the clock running).
-  static void Reset();
-
  private:
-  friend class Scene;
-  static inline float s_deltaTime = 0;
-  static inline float s_unscaledDeltaTime = 0;
-  static inline float s_fixedDeltaTime = 0.02f;
-  static inline float s_timeScale = 1;
-  static inline double s_now = 0;
-  static inline double s_unscaledNow = 0;
-  static inline int64_t s_frameCount = 0;
-  static inline int s_targetFrameRate = 60;
-  static inline bool s_inPhysicsStep = false;
+  static Clock& RunClock() { return Context::Current().clock; }
 };
-
-inline void Time::Reset() {
-  s_deltaTime = 0;
-  s_unscaledDeltaTime = 0;
-  s_fixedDeltaTime = 0.02f;
-  s_timeScale = 1;
-  s_now = 0;
-  s_unscaledNow = 0;
-  s_frameCount = 0;
-  s_targetFrameRate = 60;
-  s_inPhysicsStep = false;
-}
 
 }  // namespace engine

@@ -102,7 +102,12 @@ struct Report {
 };
 
 struct PhysicsWorld::Impl {
-  Impl() { gContactAddedCallback = CombineMaterials; }
+  Impl() {
+    // Bullet's hook is one for the process: set once, by the first world of any run, and the
+    // same for all of them after.
+    static const bool hooked = (gContactAddedCallback = CombineMaterials, true);
+    (void)hooked;
+  }
   ~Impl() {
     for (auto& c : colliders) {
       if (c->object)

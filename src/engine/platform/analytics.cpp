@@ -16,6 +16,7 @@
 #include <random>
 #include <utility>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_ops.h"
 #include "engine/platform/sleeping_worker.h"
@@ -23,8 +24,6 @@
 
 namespace engine {
 namespace {
-
-Analytics* g_current = nullptr;
 
 // Analytics files grow for as long as the game is played; reading back is for tools and tests.
 constexpr std::size_t kMaxReadSize = std::size_t{256} << 20;
@@ -157,12 +156,11 @@ std::string Analytics::DefaultPath() {
 }
 
 Analytics& Analytics::Current() {
-  static Analytics memory;
-  return g_current != nullptr ? *g_current : memory;
+  return Context::Current().Get<Analytics>();
 }
 
 Analytics* Analytics::SetCurrent(Analytics* analytics) {
-  return std::exchange(g_current, analytics);
+  return Context::Current().Use<Analytics>(analytics);
 }
 
 const std::string& Analytics::SessionId() {

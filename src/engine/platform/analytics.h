@@ -49,7 +49,7 @@ class Analytics {
   // XDG_STATE_HOME is unset (or not absolute); "" when neither it nor HOME is usable.
   static std::string DefaultPath();
 
-  // The one the game reports to: the one given to SetCurrent, else a process-wide in-memory
+  // The one the game reports to: the one given to SetCurrent, else the run's own in-memory
   // instance (so tests never write to the player's file by accident).
   static Analytics& Current();
   // Does not take ownership; nullptr goes back to the in-memory instance. Returns the previous one.

@@ -3,20 +3,16 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace engine {
-namespace {
-Haptics* g_current = nullptr;
-}  // namespace
-
 Haptics& Haptics::Current() {
-  static Haptics process;
-  return g_current != nullptr ? *g_current : process;
+  return Context::Current().Get<Haptics>();
 }
 
 Haptics* Haptics::SetCurrent(Haptics* haptics) {
-  return std::exchange(g_current, haptics);
+  return Context::Current().Use<Haptics>(haptics);
 }
 
 const char* Haptics::PresetName(HapticPreset preset) {

@@ -20,9 +20,9 @@ class Haptics {
   Haptics(const Haptics&) = delete;
   Haptics& operator=(const Haptics&) = delete;
 
-  // The one the game plays on: the one given to SetCurrent, else a process-wide instance.
+  // The one the run on this thread plays on: the one given to SetCurrent, else the run's own.
   static Haptics& Current();
-  // Does not take ownership; nullptr goes back to the process-wide instance. Returns the
+  // Does not take ownership; nullptr goes back to the run's own. Returns the
   // previous one.
   static Haptics* SetCurrent(Haptics* haptics);
 

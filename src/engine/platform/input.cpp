@@ -4,6 +4,7 @@
 #include <deque>
 #include <iterator>
 
+#include "engine/core/context.h"
 #include "engine/platform/screen.h"
 
 namespace engine {
@@ -22,9 +23,9 @@ struct State {
   glm::vec2 position{0.0f};
 };
 
+// The run's: each run has its own queue and polled state.
 State& S() {
-  static State state;
-  return state;
+  return Context::Current().Get<State>();
 }
 
 void Poll(State& s, const PointerEvent& e) {
@@ -103,10 +104,6 @@ const std::vector<PointerEvent>& Input::PointerEventsThisFrame() {
 
 const std::vector<std::string>& Input::KeysThisFrame() {
   return S().keysThisFrame;
-}
-
-void Input::Reset() {
-  S() = State();
 }
 
 namespace {

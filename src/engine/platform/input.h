@@ -17,8 +17,8 @@ struct PointerEvent {
   glm::vec2 position{0.0f};
 };
 
-// Platform input: the window loop or a touch script queues events; frame step 2 hands them to
-// the UI and updates the polled state.
+// Platform input of the run on this thread: the window loop or a touch script queues events;
+// frame step 2 hands them to the UI and updates the polled state.
 class Input {
  public:
   // Space and Enter ("Space", "Return", "Keypad Enter") also tap for a keyboard player: while one
@@ -54,9 +54,6 @@ class Input {
   // polled state; the scene's UI then routes PointerEventsThisFrame(). The runner calls it between
   // the halves of a frame.
   static void Deliver();
-
-  // Drops everything queued and polled (tests, scene reload keeps it).
-  static void Reset();
 };
 
 }  // namespace engine

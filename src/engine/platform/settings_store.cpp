@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/platform/settings_flush_worker.h"
 #include "engine/platform/settings_lock.h"
@@ -22,8 +23,6 @@ namespace engine {
 namespace {
 
 using Json = nlohmann::json;
-
-SettingsStore* g_current = nullptr;
 
 // The file behind `path`: a link is followed (so that writing replaces the link's target, not
 // the link), and anything but a regular file or nothing at all is refused.
@@ -71,12 +70,11 @@ std::string SettingsStore::DefaultPath() {
 }
 
 SettingsStore& SettingsStore::Current() {
-  static SettingsStore memory;
-  return g_current != nullptr ? *g_current : memory;
+  return Context::Current().Get<SettingsStore>();
 }
 
 SettingsStore* SettingsStore::SetCurrent(SettingsStore* store) {
-  return std::exchange(g_current, store);
+  return Context::Current().Use<SettingsStore>(store);
 }
 
 int SettingsStore::GetInt(std::string_view key, int fallback) const {

@@ -63,7 +63,7 @@ class SettingsStore {
   // XDG_DATA_HOME is unset (or not absolute); "" when neither it nor HOME is usable.
   static std::string DefaultPath();
 
-  // The store the game reads: the one given to SetCurrent, else a process-wide in-memory store
+  // The store the game reads: the one given to SetCurrent, else the run's own in-memory store
   // (so that tests never touch the player's file by accident).
   static SettingsStore& Current();
   // Does not take ownership; nullptr goes back to the in-memory store. Returns the previous one.

@@ -1,12 +1,24 @@
 #include "engine/platform/sleeping_worker.h"
 
+#include <optional>
 #include <utility>
+
+#include "engine/core/context.h"
 
 namespace engine {
 
 SleepingWorker::SleepingWorker(bool onThread, Task task) : task_(std::move(task)) {
-  if (onThread)
-    thread_ = std::thread([this] { Run(); });
+  if (!onThread)
+    return;
+  // The task logs as the run that made it (its print level and captures, which are locked); it
+  // touches nothing else of the run.
+  Context* run = Context::CurrentOrNull();
+  thread_ = std::thread([this, run] {
+    std::optional<ContextScope> scope;
+    if (run)
+      scope.emplace(*run);
+    Run();
+  });
 }
 
 SleepingWorker::~SleepingWorker() {

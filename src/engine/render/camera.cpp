@@ -66,17 +66,12 @@ Camera* Camera::Main() {
   return scene ? Main(*scene) : nullptr;
 }
 
-std::vector<Camera*>& Camera::All() {
-  static std::vector<Camera*> all;
-  return all;
-}
-
-Camera::Camera() {
-  All().push_back(this);
+Camera::Camera() : cameras_(Context::Current().Get<Cameras>()) {
+  cameras_.all.push_back(this);
 }
 
 Camera::~Camera() {
-  std::vector<Camera*>& all = All();
+  std::vector<Camera*>& all = cameras_.all;
   all.erase(std::find(all.begin(), all.end(), this));
 }
 
@@ -85,7 +80,7 @@ Camera* Camera::Main(const Scene& scene) {
   Camera* tagged = nullptr;
   Camera* untagged = nullptr;
   int taggedCount = 0, untaggedCount = 0;
-  for (Camera* cam : All()) {
+  for (Camera* cam : scene.context().Get<Cameras>().all) {
     if (!cam->isActiveAndEnabled() || &cam->scene() != &scene)
       continue;
     if (cam->object().CompareTag("MainCamera")) {

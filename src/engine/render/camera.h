@@ -54,8 +54,11 @@ class Camera : public Component {
   static Camera* Main(const Scene& scene);
 
  private:
-  // Every camera that exists, so that Main, asked many times a frame, need not walk the scene.
-  static std::vector<Camera*>& All();
+  // Every camera of a run, so that Main, asked many times a frame, need not walk the scene.
+  struct Cameras {
+    std::vector<Camera*> all;
+  };
+  Cameras& cameras_;
 };
 
 }  // namespace engine

@@ -446,24 +446,26 @@ class SceneBuilder final : public LoadContext {
 };
 
 // A reload reads the same file again and again; parsing it is the dearest part of a load, so
-// the last good parse is kept and reused while the text is byte for byte the same.
-// It lives as long as the process and is never taken apart at exit, where freeing its thousands
-// of nodes would only delay the end.
-const Json& ParseCached(const std::string& text, const std::string& name) {
-  static std::string& lastText = *new std::string;
-  static Json& lastRoot = *new Json;
-  if (lastRoot.is_null() || text != lastText) {
+// the run keeps its last good parse and reuses it while the text is byte for byte the same.
+struct ParseCache {
+  std::string lastText;
+  Json lastRoot;
+};
+
+const Json& ParseCached(Context& context, const std::string& text, const std::string& name) {
+  ParseCache& cache = context.Get<ParseCache>();
+  if (cache.lastRoot.is_null() || text != cache.lastText) {
     Json root = ParseText(text, name);
-    lastRoot = std::move(root);
-    lastText = text;
+    cache.lastRoot = std::move(root);
+    cache.lastText = text;
   }
-  return lastRoot;
+  return cache.lastRoot;
 }
 
-std::unique_ptr<Scene> Load(const std::string& text, const std::string& name,
+std::unique_ptr<Scene> Load(Context& context, const std::string& text, const std::string& name,
                             const std::vector<FieldOverride>& overrides) {
-  const Json& root = ParseCached(text, name);
-  auto scene = std::make_unique<Scene>();
+  const Json& root = ParseCached(context, text, name);
+  auto scene = std::make_unique<Scene>(context);
   SceneBuilder builder(*scene, name);
   builder.Build(root);
   builder.ReadFields();
@@ -550,15 +552,16 @@ FieldOverride ParseOverride(const std::string& text) {
 }
 
 std::unique_ptr<Scene> LoadScene(const std::string& path,
-                                 const std::vector<FieldOverride>& overrides) {
-  std::unique_ptr<Scene> scene = Load(ReadFile(path), path, overrides);
+                                 const std::vector<FieldOverride>& overrides, Context& context) {
+  std::unique_ptr<Scene> scene = Load(context, ReadFile(path), path, overrides);
   scene->SetSourcePath(path);
   return scene;
 }
 
 std::unique_ptr<Scene> LoadSceneFromText(const std::string& text, const std::string& name,
-                                         const std::vector<FieldOverride>& overrides) {
-  return Load(text, name, overrides);
+                                         const std::vector<FieldOverride>& overrides,
+                                         Context& context) {
+  return Load(context, text, name, overrides);
 }
 
 Json DumpScene(const Scene& scene) {

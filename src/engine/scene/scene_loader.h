@@ -36,11 +36,15 @@ FieldOverride ParseOverride(const std::string& text);
 //    "components"?: [{"type": "TypeName", "enabled"?, "<field>": value...}],
 //    "children"?: [object...]}
 // References are "@path/to/object", "@path/to/object:Type", and "@#template/path" for templates.
+// The scene belongs to `context`, the run it is loaded for, which must be current on this thread
+// while it loads (its objects take their handles there).
 std::unique_ptr<Scene> LoadScene(const std::string& path,
-                                 const std::vector<FieldOverride>& overrides = {});
+                                 const std::vector<FieldOverride>& overrides = {},
+                                 Context& context = Context::Current());
 // The same from text (tests, fuzzing); `name` stands for the file in messages.
 std::unique_ptr<Scene> LoadSceneFromText(const std::string& text, const std::string& name,
-                                         const std::vector<FieldOverride>& overrides = {});
+                                         const std::vector<FieldOverride>& overrides = {},
+                                         Context& context = Context::Current());
 
 // The scene as JSON: every object's path, active flags, world pose and each component's fields.
 Json DumpScene(const Scene& scene);

@@ -13,9 +13,9 @@ void PlayFrame(Scene& scene, float realDeltaSeconds, const std::function<void()>
   scene.EndFrame();
 }
 
-SceneRunner::SceneRunner(std::string path, std::vector<FieldOverride> overrides)
-    : path_(std::move(path)), overrides_(std::move(overrides)) {
-  scene_ = LoadScene(path_, overrides_);
+SceneRunner::SceneRunner(std::string path, std::vector<FieldOverride> overrides, Context& context)
+    : context_(context), path_(std::move(path)), overrides_(std::move(overrides)) {
+  scene_ = LoadScene(path_, overrides_, context_);
   scene_->Awake();
   loads_ = 1;
 }
@@ -31,7 +31,7 @@ void SceneRunner::Frame(float realDeltaSeconds, const std::function<void()>& aft
 void SceneRunner::Reload() {
   std::unique_ptr<Scene> next;
   try {
-    next = LoadScene(path_, overrides_);
+    next = LoadScene(path_, overrides_, context_);
   } catch (const SceneError& e) {
     Log::Error(std::string("reload failed, the current scene goes on: ") + e.what());
     scene_->CancelReload();

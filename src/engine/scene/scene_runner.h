@@ -20,11 +20,14 @@ void PlayFrame(Scene& scene, float realDeltaSeconds, const std::function<void()>
 // instances a scene publishes never outlive it and a broken file leaves the old scene running.
 class SceneRunner {
  public:
-  // Loads and wakes the first scene; throws SceneError on bad data.
-  SceneRunner(std::string path, std::vector<FieldOverride> overrides);
+  // Loads and wakes the first scene of the run `context` (current on this thread while the
+  // runner loads and plays); throws SceneError on bad data.
+  SceneRunner(std::string path, std::vector<FieldOverride> overrides,
+              Context& context = Context::Current());
   ~SceneRunner();
 
   Scene& scene() { return *scene_; }
+  Context& context() const { return context_; }
   const std::string& path() const { return path_; }
   // Scenes loaded so far, the first included.
   int loads() const { return loads_; }
@@ -37,6 +40,7 @@ class SceneRunner {
   void Reload();
 
  private:
+  Context& context_;
   std::string path_;
   std::vector<FieldOverride> overrides_;
   std::unique_ptr<Scene> scene_;

@@ -7,16 +7,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/message_text.h"
 
 namespace engine::ui_event_detail {
 namespace {
 
-// The notification calls on the stack; a handful at most, so a plain list.
+// The notification calls on the run's stack; a handful at most, so a plain list.
+struct RunningCalls {
+  std::vector<std::pair<const Component*, const MethodInfo*>> calls;
+};
+
 std::vector<std::pair<const Component*, const MethodInfo*>>& Running() {
-  static std::vector<std::pair<const Component*, const MethodInfo*>> running;
-  return running;
+  return Context::Current().Get<RunningCalls>().calls;
 }
 
 }  // namespace

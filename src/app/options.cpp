@@ -121,6 +121,8 @@ const char* UsageText() {
          "  --msaa N              window mode: samples per pixel, 0 or 1 for none (default 4,\n"
          "                        none on a software renderer; at most 16, or the driver's\n"
          "                        most, with a warning that names N)\n"
+         "  --gl es|core          window mode: draw with OpenGL ES 3.0 or desktop OpenGL 3.3\n"
+         "                        core only (default: core, or ES where core cannot be made)\n"
          "  --headless            run without a window on a virtual clock\n"
          "  --scene FILE          scene file (default: the bundled duel)\n"
          "  --seed N              seed of the random generator (default 1; a window from the "
@@ -212,6 +214,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.windowGiven = true;
     } else if (a == "--msaa") {
       o.msaa = static_cast<int>(ParseCount(a, value(), 16));
+    } else if (a == "--gl") {
+      const std::string& v = value();
+      if (v != "es" && v != "core")
+        throw UsageError("--gl: expected es or core, got " + engine::QuoteForMessage(v));
+      o.gl = v == "es" ? engine::GlApi::Es : engine::GlApi::Core;
     } else if (a == "--settings") {
       o.settings = path();
     } else if (a == "--analytics") {
@@ -247,6 +254,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     throw UsageError("--window: only for window mode (headless uses --screen WxH)");
   if (o.headless && o.msaa)
     throw UsageError("--msaa: only for window mode, not with --headless");
+  if (o.headless && o.gl != engine::GlApi::Any)
+    throw UsageError("--gl: only for window mode, not with --headless");
   if (o.headless && !o.screenshot.empty())
     throw UsageError("--screenshot: only for window mode, not with --headless");
   if (!o.screenshot.empty() && o.frames && *o.frames == 0)

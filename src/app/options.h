@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/gl_api.h"
 #include "engine/scene/scene_loader.h"
 
 namespace app {
@@ -35,6 +36,7 @@ struct Options {
   bool windowGiven = false;
   // Samples per pixel of the window's drawing; unset: the renderer's choice for the driver.
   std::optional<int> msaa;
+  engine::GlApi gl = engine::GlApi::Any;
   std::string settings;
   std::string analytics;
   std::vector<engine::FieldOverride> overrides;

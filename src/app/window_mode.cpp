@@ -88,7 +88,7 @@ class Display {
     std::future<void> work = std::async(std::launch::async, InThisRun(whileOpening));
     std::unique_ptr<Display> display(new Display);
     try {
-      display->window_ = std::make_unique<engine::GlWindow>("Spin Duel", placement);
+      display->window_ = std::make_unique<engine::GlWindow>("Spin Duel", placement, o.gl);
       const engine::RgbaImage icon = engine::DecodePng(kWindowIconPng, kWindowIconPngSize);
       display->window_->SetIcon(icon.rgba.data(), icon.width, icon.height);
       display->renderer_ = std::make_unique<engine::Renderer>(

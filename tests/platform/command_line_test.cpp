@@ -54,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--headless", "--msaa", "2"},
                   "--msaa: only for window mode, not with --headless"},
         UsageCase{"TooManySamples", {"--msaa", "64"}, "--msaa: at most 16, got \"64\""},
+        UsageCase{"UnknownGl", {"--gl", "vulkan"}, "--gl: expected es or core, got \"vulkan\""},
+        UsageCase{"GlWithHeadless",
+                  {"--headless", "--gl", "es"},
+                  "--gl: only for window mode, not with --headless"},
         // The value is shown escaped, so the message stays one line.
         UsageCase{"ValueWithControls",
                   {"--frames", "1\n\x1b[2J\xff"},

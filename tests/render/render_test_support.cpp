@@ -72,7 +72,7 @@ glm::vec3 Image::At(int x, int y) const {
 }
 
 Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson,
-                 const std::string& window) {
+                 const std::string& window, std::string* log) {
   const Run run(args, settingsJson);
   const fs::path png = run.dir / "frame.png";
   // The display libraries (D-Bus, the GL driver, unloaded before exit) leave allocations behind
@@ -82,7 +82,10 @@ Image Screenshot(const std::vector<std::string>& args, const std::string& settin
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display)
     command = "xvfb-run -a -s '-screen 0 1280x1024x24' " + command;
-  Execute(command + " > /dev/null");
+  const fs::path err = run.dir / "stderr.txt";
+  Execute(command + " > /dev/null" + (log ? " 2> " + Quote(err.string()) : ""));
+  if (log)
+    *log = test_support::ReadText(err.string());
   return ReadPng(png.string(), command);
 }
 

@@ -48,9 +48,9 @@ struct Image {
 // Runs the game in a window of `window` (540x960 unless told) on a virtual display when there is
 // none, writes the frame after `frames` frames (or the finish with --until-finished in `args`)
 // and reads it back. Settings and analytics go to a fresh folder; `settingsJson`, when given, is
-// the stored file.
+// the stored file. With `log`, what the run wrote to stderr goes there.
 Image Screenshot(const std::vector<std::string>& args, const std::string& settingsJson = "",
-                 const std::string& window = "540x960");
+                 const std::string& window = "540x960", std::string* log = nullptr);
 // A PNG the program wrote; throws naming `madeBy` (its command) when there is none.
 Image ReadPng(const std::string& path, const std::string& madeBy);
 // The same run headless, for the scene dump (rect transforms carry their screen rectangles).

@@ -5,18 +5,21 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/platform/gl_api.h"
+
 struct SDL_Window;
 
 namespace engine {
 
-// The window cannot be opened as asked (no display, no OpenGL 3.3); the message says which.
+// The window cannot be opened as asked (no display, no OpenGL 3.3 nor ES 3.0); the message says
+// which.
 class WindowError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// An SDL2 window with an OpenGL 3.3 core context. Sizes are in the window system's units; the
-// game draws in drawable pixels, which differ on high-density displays.
+// An SDL2 window with an OpenGL 3.3 core or OpenGL ES 3.0 context. Sizes are in the window system's
+// units; the game draws in drawable pixels, which differ on high-density displays.
 class GlWindow {
  public:
   // Where the window goes and its size, in the window system's units.
@@ -27,8 +30,8 @@ class GlWindow {
 
   // Exactly this size, centred.
   GlWindow(const std::string& title, int width, int height);
-  // At a placement worked out beforehand by Place.
-  GlWindow(const std::string& title, const Placement& placement);
+  // At a placement worked out beforehand by Place, with the OpenGL asked for.
+  GlWindow(const std::string& title, const Placement& placement, GlApi api = GlApi::Any);
   ~GlWindow();
   GlWindow(const GlWindow&) = delete;
   GlWindow& operator=(const GlWindow&) = delete;
@@ -48,6 +51,10 @@ class GlWindow {
   // size can run while the window and its context are made. Fitting needs SDL's video
   // initialised; without it the size stays as asked.
   static Placement Place(glm::ivec2 size, Fit fit);
+
+  // Makes the window and a context of `api` (Core or Es); false, with the window closed and the
+  // reason in `why`, when either cannot be made.
+  bool Open(const std::string& title, const Placement& placement, GlApi api, std::string& why);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;

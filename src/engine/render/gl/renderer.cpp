@@ -44,7 +44,7 @@ bool Renderer::SoftwareDriver() {
 }
 
 Renderer::Renderer(const std::string& assetDir, const std::string& fontFile, int samples)
-    : builder_(fontFile) {
+    : desktopGl_(epoxy_is_desktop_gl()), builder_(fontFile) {
   if (samples == kDriverSamples)
     samples = SoftwareDriver() ? kSoftwareSamples : 4;
   asked_ = samples;
@@ -217,12 +217,15 @@ void Renderer::Draw(const DrawList& list) {
   fonts_.Update(list);
   // The off-screen images, once made, stay for the window's life (remade only on a resize), so a
   // hit does not allocate and free a full frame of memory.
-  if (!list.passes.empty())
+  const bool multisampled = EnsureMultisample(size);
+  // OpenGL ES resolves samples only into an image of their own format, which the window's need
+  // not be: there the scene is resolved into an image of the game's and copied on from it.
+  const bool resolvedAside = multisampled && list.passes.empty() && !desktopGl_;
+  if (!list.passes.empty() || resolvedAside)
     EnsureTargets(size, std::max(targetCount_, list.passes.size() > 1 ? 2 : 1));
   // The scene goes to the multisampled image when there is one and is resolved into the pass
   // input (or the window) once the world is drawn.
-  const unsigned sceneOut = list.passes.empty() ? 0 : targets_[0].fbo;
-  const bool multisampled = EnsureMultisample(size);
+  const unsigned sceneOut = list.passes.empty() && !resolvedAside ? 0 : targets_[0].fbo;
   glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? multisample_.fbo : sceneOut);
   glViewport(0, 0, size.x, size.y);
   glClearColor(list.clear.r, list.clear.g, list.clear.b, 1);
@@ -245,6 +248,12 @@ void Renderer::Draw(const DrawList& list) {
   if (multisampled) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneOut);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  if (resolvedAside) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneOut);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }

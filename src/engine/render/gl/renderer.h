@@ -83,7 +83,8 @@ class Renderer {
   glm::ivec2 targetSize_{0};
   int targetCount_ = 0;
   int samples_ = 1;
-  int asked_ = 1;  // samples per pixel asked for, before the driver's limit
+  int asked_ = 1;          // samples per pixel asked for, before the driver's limit
+  bool desktopGl_ = true;  // else OpenGL ES
   Target multisample_;
   glm::ivec2 multisampleSize_{0};
   unsigned emptyVao_ = 0;

@@ -29,7 +29,10 @@ std::string ShaderProgram::Source(const std::string& path, Dialect dialect) {
 namespace {
 
 unsigned Compile(GLenum kind, const std::string& path) {
-  const std::string source = ShaderProgram::Source(path, ShaderProgram::Dialect::Glsl330);
+  // The context made decides: one shader file serves both.
+  const std::string source =
+      ShaderProgram::Source(path, epoxy_is_desktop_gl() ? ShaderProgram::Dialect::Glsl330
+                                                        : ShaderProgram::Dialect::GlslEs300);
   const unsigned id = glCreateShader(kind);
   const char* text = source.c_str();
   glShaderSource(id, 1, &text, nullptr);

@@ -32,9 +32,10 @@ TEST(GlEsBackend, DrawsTheDuelAsDesktopGlDoesAtPhoneSizes) {
     const char* window;
     const char* samples;
   };
-  // The software driver's one sample at two phone sizes, and four asked for: ES resolves them
-  // through an image of the game's own.
-  for (const Case& c : {Case{"540x960", "1"}, Case{"1080x2340", "1"}, Case{"540x960", "4"}}) {
+  // The software driver's one sample at phone sizes from 9:16 to 9:20, and four asked for: ES
+  // resolves them through an image of the game's own.
+  for (const Case& c : {Case{"540x960", "1"}, Case{"1080x2340", "1"}, Case{"720x1600", "1"},
+                        Case{"540x960", "4"}}) {
     SCOPED_TRACE(std::string(c.window) + ", " + c.samples + " samples");
     auto shot = [&c](const char* api) {
       return render_test::Screenshot(

@@ -2,6 +2,7 @@
 
 #include "engine/core/message_text.h"
 #include "engine/platform/file_ops.h"
+#include "engine/platform/script_lines.h"
 
 #include <cerrno>
 #include <charconv>
@@ -15,21 +16,6 @@ namespace {
 // Frame times add up in single precision; a hair of slack keeps an event written at a frame's
 // time in that frame.
 constexpr double kTimeSlack = 1e-6;
-
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
-      ++i;
-    std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-      ++i;
-    if (i > start)
-      out.push_back(line.substr(start, i - start));
-  }
-  return out;
-}
 
 std::string Shown(std::string_view token) {
   return QuoteForMessage(ShortenForMessage(token));
@@ -45,26 +31,15 @@ bool ParseNumber(std::string_view token, double& out) {
 
 TouchScript TouchScript::Parse(std::string_view text, const std::string& name) {
   TouchScript script;
-  int lineNumber = 0;
   double lastTime = 0;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos)
-      end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNumber;
+  for (const ScriptLine& line : ScriptLines(text)) {
+    const int lineNumber = line.number;
     auto fail = [&](const std::string& what) {
       return TouchScriptError(name + ":" + std::to_string(lineNumber) + ": " + what);
     };
-    if (line.find('\0') != std::string_view::npos)
+    if (line.hasNul)
       throw fail("NUL byte in the line");
-    if (std::size_t hash = line.find('#'); hash != std::string_view::npos)
-      line = line.substr(0, hash);
-    const std::vector<std::string_view> t = Tokens(line);
-    if (t.empty())
-      continue;
+    const std::vector<std::string_view>& t = line.words;
 
     Event e;
     e.line = lineNumber;

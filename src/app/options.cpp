@@ -94,7 +94,7 @@ double ParseSpeed(const std::string& option, const std::string& text) {
 void CheckReplayOptions(const Options& o, const std::vector<std::string>& args) {
   static const char* const kHeldByTheReplay[] = {"--input",     "--autoplay", "--seed",
                                                  "--set",       "--screen",   "--settings",
-                                                 "--analytics", "--record"};
+                                                 "--analytics", "--record",   "--window-events"};
   for (const std::string& a : o.replay.empty() ? std::vector<std::string>{} : args) {
     const std::string name = a.substr(0, a.find('='));
     for (const char* held : kHeldByTheReplay) {
@@ -133,6 +133,10 @@ const char* UsageText() {
          "                        default 600 s)\n"
          "  --input FILE          touch script: TIME down|drag|up X Y [ID], TIME click X Y,\n"
          "                        TIME key NAME; '#' starts a comment\n"
+         "  --window-events FILE  window mode: finger, mouse and focus events pushed through\n"
+         "                        SDL's queue: FRAME finger down|move|up X Y [FINGER] (X Y 0..1),\n"
+         "                        FRAME finger drop FINGER, FRAME mouse down|move|up X Y [touch],\n"
+         "                        FRAME focus lost\n"
          "  --autoplay            a built-in player taps when its bottle points at the bot\n"
          "  --trace FILE          write one JSON line per frame\n"
          "  --screen WxH          headless screen size in pixels (default 1080x1920)\n"
@@ -203,6 +207,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.untilFinished = true;
     } else if (a == "--input") {
       o.input = path();
+    } else if (a == "--window-events") {
+      o.windowEvents = path();
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--trace") {
@@ -256,6 +262,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     throw UsageError("--msaa: only for window mode, not with --headless");
   if (o.headless && o.gl != engine::GlApi::Any)
     throw UsageError("--gl: only for window mode, not with --headless");
+  if (o.headless && !o.windowEvents.empty())
+    throw UsageError("--window-events: only for window mode, not with --headless");
   if (o.headless && !o.screenshot.empty())
     throw UsageError("--screenshot: only for window mode, not with --headless");
   if (!o.screenshot.empty() && o.frames && *o.frames == 0)

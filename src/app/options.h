@@ -27,6 +27,8 @@ struct Options {
   std::optional<double> seconds;
   bool untilFinished = false;
   std::string input;
+  // Window mode: SDL events to push as if the system sent them (app/window_event_script.h).
+  std::string windowEvents;
   bool autoplay = false;
   std::string trace;
   int screenWidth = 1080;

@@ -21,6 +21,7 @@
 #include "app/run_plan.h"
 #include "app/run_setup.h"
 #include "app/services.h"
+#include "app/window_event_script.h"
 #include "app/window_icon.h"
 #include "engine/core/log.h"
 #include "engine/platform/file_ops.h"
@@ -165,11 +166,16 @@ constexpr int kReplaysKept = 20;
 // which also releases a press whose release never comes).
 class EventPump {
  public:
-  // While watching a replay the player's input is ignored, but for quitting.
-  EventPump(const engine::GlWindow& window, bool watching) : window_(window), watching_(watching) {}
+  // While watching a replay the player's input is ignored, but for quitting. With a script, its
+  // events join the system's and its touch screen is the one fingers are held on.
+  EventPump(const engine::GlWindow& window, bool watching, std::optional<WindowEventScript> script)
+      : window_(window), watching_(watching), script_(std::move(script)) {}
 
   // False once the player asked to quit.
   bool Poll() {
+    ++frame_;
+    if (script_)
+      script_->PushDue(frame_, SDL_GetWindowID(window_.handle()));
     SDL_Event e;
     bool keepGoing = true;
     while (SDL_PollEvent(&e)) {
@@ -242,7 +248,9 @@ class EventPump {
       }
     }
     // A finger the system dropped without a release.
-    pointers_.ReleaseVanished([](int64_t touch, int64_t finger) {
+    pointers_.ReleaseVanished([this](int64_t touch, int64_t finger) {
+      if (script_)
+        return script_->Holds(touch, finger);
       const int n = SDL_GetNumTouchFingers(touch);
       for (int i = 0; i < n; ++i) {
         const SDL_Finger* f = SDL_GetTouchFinger(touch, i);
@@ -301,6 +309,8 @@ class EventPump {
 
   const engine::GlWindow& window_;
   const bool watching_;
+  std::optional<WindowEventScript> script_;
+  long frame_ = 0;
   PointerTracker pointers_{[](const engine::PointerEvent& e) { engine::Input::QueuePointer(e); }};
   SDL_GameController* controller_ = nullptr;
   bool focusLost_ = false;
@@ -345,6 +355,15 @@ int RunWindow(const Options& o) {
   RunSetup run(context, o, std::move(*plan));
   if (!run.Open())
     return 2;
+  std::optional<WindowEventScript> script;
+  if (!o.windowEvents.empty()) {
+    try {
+      script = WindowEventScript::Load(o.windowEvents);
+    } catch (const EventScriptError& e) {
+      std::fprintf(stderr, "spinduel: %s\n", e.what());
+      return 2;
+    }
+  }
   Services& services = run.services();
   // Sound and the scene load while the window opens.
   bool loaded = false;
@@ -356,7 +375,7 @@ int RunWindow(const Options& o) {
   if (!display)
     return 1;
   const bool watching = run.config().replay != nullptr;
-  EventPump pump(display->window(), watching);
+  EventPump pump(display->window(), watching, std::move(script));
   engine::Haptics& haptics = services.haptics;
   haptics.SetBackend([&pump](engine::HapticPreset p) { pump.Rumble(p); });
 
@@ -374,7 +393,8 @@ int RunWindow(const Options& o) {
       config.paused = &PauseControl::Paused;
     // A scripted or timed run is not a player who looked away: other windows taking the focus
     // must not stop it.
-    const bool pauseOnFocusLoss = !screenshot && !o.autoplay && o.input.empty();
+    const bool pauseOnFocusLoss =
+        !screenshot && !o.autoplay && o.input.empty() && o.windowEvents.empty();
     config.afterFrame = [&](RunLoop& loop) {
       // The back buffer is gone after the swap, so the last frame is read before it.
       if (!display->Draw(loop.scene(), screenshot && loop.Done() ? o.screenshot : ""))

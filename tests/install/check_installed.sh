@@ -34,6 +34,13 @@ if command -v appstreamcli >/dev/null; then
 fi
 grep -qx 'StartupWMClass=spinduel' "$prefix/share/applications/spinduel.desktop" ||
   fail "the launcher entry has no StartupWMClass=spinduel"
+# Software centres on phones list only what says it fits a phone and takes touch.
+grep -qx 'X-Purism-FormFactor=Workstation;Mobile;' "$prefix/share/applications/spinduel.desktop" ||
+  fail "the launcher entry does not declare the mobile form factor"
+for item in '<display_length compare="ge">' '<control>touch</control>'; do
+  grep -qF "$item" "$prefix/share/metainfo/com.mirthwell.spinduel.metainfo.xml" ||
+    fail "the metainfo does not declare $item"
+done
 ls "$prefix/share/spinduel/sounds/"*.wav >/dev/null 2>&1 || fail "no sound effects installed"
 for size in 16 24 32 48 64 128 256 512; do
   [ -s "$prefix/share/icons/hicolor/${size}x${size}/apps/spinduel.png" ] || fail "no ${size}px icon"

@@ -80,9 +80,10 @@ class Display {
     // it scaled down to fit the display.
     const bool screenGiven = screen != glm::ivec2(0);
     using Fit = engine::GlWindow::Fit;
-    const engine::GlWindow::Placement placement = engine::GlWindow::Place(
+    engine::GlWindow::Placement placement = engine::GlWindow::Place(
         screenGiven ? screen : glm::ivec2(o.windowWidth, o.windowHeight),
         screenGiven ? Fit::Scaled : (o.windowGiven ? Fit::Exact : Fit::Portrait));
+    placement.fullscreen = o.fullscreen;
     const glm::ivec2 planned = screenGiven ? screen : placement.size;
     engine::Screen::SetSize(planned.x, planned.y);
     // Meanwhile this thread only logs.
@@ -131,7 +132,7 @@ class Display {
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
-  const engine::GlWindow& window() const { return *window_; }
+  engine::GlWindow& window() { return *window_; }
 
   // Draws the scene and shows it; with a path, also writes the frame to PNG (false when that
   // fails).
@@ -168,7 +169,7 @@ class EventPump {
  public:
   // While watching a replay the player's input is ignored, but for quitting. With a script, its
   // events join the system's and its touch screen is the one fingers are held on.
-  EventPump(const engine::GlWindow& window, bool watching, std::optional<WindowEventScript> script)
+  EventPump(engine::GlWindow& window, bool watching, std::optional<WindowEventScript> script)
       : window_(window), watching_(watching), script_(std::move(script)) {}
 
   // False once the player asked to quit.
@@ -188,7 +189,11 @@ class EventPump {
         case SDL_KEYDOWN:
           if (e.key.repeat)
             break;
-          if (watching_ && e.key.keysym.sym == SDLK_ESCAPE) {
+          if (IsFullscreenToggle(e.key.keysym)) {
+            // The window's own key, never a launch: its release is kept from the game too.
+            window_.SetFullscreen(!window_.Fullscreen());
+            toggleKey_ = e.key.keysym.sym;
+          } else if (watching_ && e.key.keysym.sym == SDLK_ESCAPE) {
             keepGoing = false;
           } else if (!watching_) {
             // Back leaves the duel for a panel: nothing stays held behind it.
@@ -198,7 +203,10 @@ class EventPump {
           }
           break;
         case SDL_KEYUP:
-          engine::Input::QueueKeyUp(SDL_GetKeyName(e.key.keysym.sym));
+          if (e.key.keysym.sym == toggleKey_)
+            toggleKey_ = SDLK_UNKNOWN;
+          else
+            engine::Input::QueueKeyUp(SDL_GetKeyName(e.key.keysym.sym));
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -287,6 +295,12 @@ class EventPump {
   }
 
  private:
+  // F11, or Alt with Enter, as desktops' other games and players have it.
+  static bool IsFullscreenToggle(const SDL_Keysym& key) {
+    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT));
+  }
+
   // Window coordinates (top left, window units) to drawable pixels from the lower left.
   glm::vec2 FromWindow(int x, int y) const {
     const glm::ivec2 w = window_.WindowSize();
@@ -307,13 +321,15 @@ class EventPump {
       pointers_.FingerMove(f.touchId, f.fingerId, at);
   }
 
-  const engine::GlWindow& window_;
+  engine::GlWindow& window_;
   const bool watching_;
   std::optional<WindowEventScript> script_;
   long frame_ = 0;
   PointerTracker pointers_{[](const engine::PointerEvent& e) { engine::Input::QueuePointer(e); }};
   SDL_GameController* controller_ = nullptr;
   bool focusLost_ = false;
+  // The key that toggled fullscreen, until it is released.
+  SDL_Keycode toggleKey_ = SDLK_UNKNOWN;
 };
 
 // The replay window play keeps of its own. It is a convenience: when it cannot be made, that is

@@ -1,0 +1,135 @@
+// How the window behaves towards the desktop or the phone's shell: F11 and Alt+Enter take it to
+// fullscreen and back (neither launching the bottle), and --fullscreen opens it so.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "program_test_support.h"
+#include "support/game_process_support.h"
+#include "support/temp_dir_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::GameProcess;
+using test_support::TraceFollower;
+
+// The display's size (test_support::Display's own Xvfb).
+const std::pair<int, int> kDisplaySize = {1280, 1024};
+
+class WindowMannersTest : public apptest::ProgramTest {
+ protected:
+  std::unique_ptr<GameProcess> Start(const test_support::Display& display,
+                                     const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {SPINDUEL_BIN,
+                                     "--seconds",
+                                     "86400",
+                                     "--settings",
+                                     (dir / "settings.json").string(),
+                                     "--analytics",
+                                     (dir / "analytics.jsonl").string(),
+                                     "--no-record",
+                                     "--trace",
+                                     (dir / "trace.jsonl").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return std::make_unique<GameProcess>(args, (dir / "out").string(), (dir / "err").string(),
+                                         test_support::WindowEnvironment(display.name()));
+  }
+
+  // The output of a shell command on the display.
+  static std::string Shell(const test_support::Display& display, const std::string& command) {
+    const std::string line = "DISPLAY=" + display.name() + " " + command;
+    std::string out;
+    if (FILE* p = popen(line.c_str(), "r")) {
+      char buffer[256];
+      while (fgets(buffer, sizeof buffer, p))
+        out += buffer;
+      pclose(p);
+    }
+    return out;
+  }
+
+  void Quit(GameProcess& game) {
+    game.Signal(SIGTERM);
+    ASSERT_TRUE(game.EndsWithin(60s));
+    const int status = game.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << test_support::ReadText((dir / "err").string());
+  }
+};
+
+bool Logged(const std::string& record, const std::string& line) {
+  return record.find("\"" + line + "\"") != std::string::npos;
+}
+
+// A bare Xvfb has no window manager to resize a mapped window, so the game's own side is read:
+// the trace's log and the arena, which widens on the display's 5:4 (laid out at its size).
+TEST_F(WindowMannersTest, F11AndAltEnterToggleFullscreenWithoutLaunching) {
+  // The window must have the keyboard: a display of its own.
+  const test_support::Display display(/*ofItsOwn=*/true);
+  if (display.name().empty() || access("/usr/bin/xdotool", X_OK) != 0)
+    GTEST_SKIP() << "no Xvfb or xdotool";
+  std::unique_ptr<GameProcess> game = Start(display, {"--window", "270x480"});
+  TraceFollower trace((dir / "trace.jsonl").string());
+  ASSERT_TRUE(trace.WaitFor([](const std::string& r) { return test_support::RecordFrame(r) >= 5; },
+                            *game, 90s))
+      << test_support::ReadText((dir / "err").string());
+  const auto arena = [&] { return nlohmann::json::parse(trace.last())["arena"]; };
+  const nlohmann::json windowed = arena();
+  std::string window = Shell(display, "xdotool search --sync --onlyvisible --pid " +
+                                          std::to_string(game->pid()) + " | head -1");
+  window.erase(window.find_last_not_of('\n') + 1);
+  ASSERT_FALSE(window.empty());
+
+  for (const auto& [keys, logged] : {std::pair{"F11", "window: fullscreen"},
+                                     {"alt+Return", "window: windowed"},
+                                     {"alt+KP_Enter", "window: fullscreen"},
+                                     {"F11", "window: windowed"}}) {
+    SCOPED_TRACE(keys);
+    Shell(display, "xdotool mousemove --window " + window + " 135 240 key " + keys);
+    ASSERT_TRUE(trace.WaitFor([&](const std::string& r) { return Logged(r, logged); }, *game, 60s));
+    if (std::string(keys) == "F11" && std::string(logged) == "window: fullscreen") {
+      const long toggled = trace.frames();
+      ASSERT_TRUE(trace.WaitFor(
+          [&](const std::string& r) { return test_support::RecordFrame(r) >= toggled + 2; }, *game,
+          60s));
+      EXPECT_NE(arena(), windowed) << "the game still lays out for the window";
+    }
+  }
+  // Enter alone launches; with Alt it is the window's key, and the duel has not begun.
+  trace.Poll();
+  EXPECT_FALSE(test_support::RecordStarted(trace.last())) << trace.last();
+  Quit(*game);
+}
+
+// --fullscreen: the first frames are drawn at the display's size.
+TEST_F(WindowMannersTest, OpensFullscreenWhenAsked) {
+  const test_support::Display display(/*ofItsOwn=*/true);
+  if (display.name().empty())
+    GTEST_SKIP() << "no Xvfb";
+  const std::string shot = (dir / "frame.png").string();
+  std::unique_ptr<GameProcess> game =
+      Start(display, {"--fullscreen", "--frames", "5", "--screenshot", shot});
+  ASSERT_TRUE(game->EndsWithin(90s));
+  ASSERT_EQ(game->Wait(), 0) << test_support::ReadText((dir / "err").string());
+  // Width and height are the PNG header's bytes 16 to 23, big-endian.
+  std::ifstream png(shot, std::ios::binary);
+  unsigned char header[24] = {};
+  png.read(reinterpret_cast<char*>(header), sizeof header);
+  const auto word = [&](int at) {
+    return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+  };
+  EXPECT_EQ(std::make_pair(word(16), word(20)), kDisplaySize);
+}
+
+}  // namespace

@@ -15,12 +15,14 @@
 #include <utility>
 
 #include "app/asset_dir.h"
+#include "app/duel_state.h"
 #include "app/pause_control.h"
 #include "app/pointer_tracker.h"
 #include "app/run_loop.h"
 #include "app/run_plan.h"
 #include "app/run_setup.h"
 #include "app/services.h"
+#include "app/window_blanking.h"
 #include "app/window_event_script.h"
 #include "app/window_icon.h"
 #include "engine/core/log.h"
@@ -65,6 +67,8 @@ class Display {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // The program's own handlers take SIGTERM, SIGINT and SIGHUP (app/quit_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The game decides when the screen may blank (app/window_blanking.h), not SDL for the run.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The font lookup reads the system's font configuration while SDL opens the window.
     std::future<std::string> font = std::async(std::launch::async, InThisRun(GameFont));
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -411,7 +415,9 @@ int RunWindow(const Options& o) {
     // must not stop it.
     const bool pauseOnFocusLoss =
         !screenshot && !o.autoplay && o.input.empty() && o.windowEvents.empty();
+    ScreenBlanking blanking;
     config.afterFrame = [&](RunLoop& loop) {
+      blanking.Follow(DuelUnderway(loop.scene()) && !PauseControl::Paused());
       // The back buffer is gone after the swap, so the last frame is read before it.
       if (!display->Draw(loop.scene(), screenshot && loop.Done() ? o.screenshot : ""))
         status = 1;

@@ -1,5 +1,6 @@
 // How the window behaves towards the desktop or the phone's shell: F11 and Alt+Enter take it to
-// fullscreen and back (neither launching the bottle), and --fullscreen opens it so.
+// fullscreen and back (neither launching the bottle), --fullscreen opens it so, and the screen is
+// kept from blanking while a duel runs but allowed to on the menus.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +132,43 @@ TEST_F(WindowMannersTest, OpensFullscreenWhenAsked) {
     return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
   };
   EXPECT_EQ(std::make_pair(word(16), word(20)), kDisplaySize);
+}
+
+// The screen may blank on the menus, not from the duel's start to its result, and again after.
+TEST_F(WindowMannersTest, ScreenKeptAwakeOnlyWhileTheDuelRuns) {
+  const test_support::Display display;
+  if (display.name().empty())
+    GTEST_SKIP() << "no display and no Xvfb to open a window on";
+  std::unique_ptr<GameProcess> game = Start(display, {"--window", "270x480", "--autoplay", "--set",
+                                                      "Bot/Bottle:BotController.maxHitPoints=1"});
+  TraceFollower trace((dir / "trace.jsonl").string());
+  ASSERT_TRUE(trace.WaitFor(
+      [](const std::string& r) {
+        return test_support::RecordWon(r) && Logged(r, "screen: may blank");
+      },
+      *game, 120s))
+      << test_support::ReadText((dir / "err").string());
+  Quit(*game);
+
+  // Each change is logged after the frame that made it, so it lands in the next frame's record;
+  // the first frame's state is logged whatever it is.
+  std::vector<std::pair<long, std::string>> logged, expected;
+  std::optional<bool> running;
+  std::ifstream in(dir / "trace.jsonl");
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::json r = nlohmann::json::parse(line);
+    const long frame = r["frame"].get<long>();
+    for (const auto& text : r["log"])
+      if (text.get<std::string>().starts_with("screen: "))
+        logged.emplace_back(frame, text.get<std::string>());
+    const bool now = r["started"] == true && r["finished"] == false;
+    if (running != now)
+      expected.emplace_back(frame + 1, now ? "screen: kept awake" : "screen: may blank");
+    running = now;
+  }
+  EXPECT_EQ(logged, expected);
+  ASSERT_GE(expected.size(), 2u);
+  EXPECT_EQ(expected.back().second, "screen: may blank") << "no change once the duel was won";
 }
 
 }  // namespace

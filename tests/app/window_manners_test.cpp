@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,7 @@ class WindowMannersTest : public apptest::ProgramTest {
 
   // The output of a shell command on the display.
   static std::string Shell(const test_support::Display& display, const std::string& command) {
-    const std::string line = "DISPLAY=" + display.name() + " " + command;
+    const std::string line = "export DISPLAY=" + display.name() + "; " + command;
     std::string out;
     if (FILE* p = popen(line.c_str(), "r")) {
       char buffer[256];
@@ -169,6 +170,47 @@ TEST_F(WindowMannersTest, ScreenKeptAwakeOnlyWhileTheDuelRuns) {
   EXPECT_EQ(logged, expected);
   ASSERT_GE(expected.size(), 2u);
   EXPECT_EQ(expected.back().second, "screen: may blank") << "no change once the duel was won";
+}
+
+// The pause panel is a menu: the screen may blank there, and is kept awake again on resuming.
+TEST_F(WindowMannersTest, ScreenMayBlankWhilePaused) {
+  const test_support::Display display(/*ofItsOwn=*/true);
+  if (display.name().empty() || access("/usr/bin/xdotool", X_OK) != 0)
+    GTEST_SKIP() << "no Xvfb or xdotool";
+  std::unique_ptr<GameProcess> game =
+      Start(display, {"--window", "270x480", "--set",
+                      "Player/Bottle:PlayerController.maxHitPoints=1000000000", "--set",
+                      "Bot/Bottle:BotController.maxHitPoints=1000000000"});
+  TraceFollower trace((dir / "trace.jsonl").string());
+  ASSERT_TRUE(trace.WaitFor([](const std::string& r) { return Logged(r, "screen: may blank"); },
+                            *game, 90s))
+      << test_support::ReadText((dir / "err").string());
+  const std::string xdotool = "xdotool search --sync --onlyvisible --pid " +
+                              std::to_string(game->pid()) +
+                              " | head -1 | while read w; do xdotool mousemove --window $w 135 240 "
+                              "key ";
+  Shell(display, xdotool + "space; done");
+  ASSERT_TRUE(trace.WaitFor([](const std::string& r) { return Logged(r, "screen: kept awake"); },
+                            *game, 60s));
+  // Paused frames are not traced: what the pause logged shows once the duel goes on.
+  Shell(display, xdotool + "Escape; done");
+  std::this_thread::sleep_for(500ms);
+  Shell(display, xdotool + "Escape; done");
+  const long resumed = trace.frames();
+  ASSERT_TRUE(trace.WaitFor(
+      [&](const std::string& r) { return test_support::RecordFrame(r) >= resumed + 5; }, *game,
+      60s));
+  Quit(*game);
+  std::vector<std::string> logged;
+  std::ifstream in(dir / "trace.jsonl");
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::json record = nlohmann::json::parse(line);
+    for (const auto& text : record["log"])
+      if (text.get<std::string>().starts_with("screen: "))
+        logged.push_back(text.get<std::string>());
+  }
+  EXPECT_EQ(logged, (std::vector<std::string>{"screen: may blank", "screen: kept awake",
+                                              "screen: may blank", "screen: kept awake"}));
 }
 
 }  // namespace

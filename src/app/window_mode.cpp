@@ -87,7 +87,11 @@ class Display {
     engine::GlWindow::Placement placement = engine::GlWindow::Place(
         screenGiven ? screen : glm::ivec2(o.windowWidth, o.windowHeight),
         screenGiven ? Fit::Scaled : (o.windowGiven ? Fit::Exact : Fit::Portrait));
-    placement.fullscreen = o.fullscreen;
+    // Fullscreen from the start is made at the display's bounds too: without a window manager
+    // (a bare X server, some kiosk shells) nothing else would make the window that large.
+    SDL_Rect bounds{};
+    if (o.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+      placement = {{bounds.x, bounds.y}, {bounds.w, bounds.h}, true};
     const glm::ivec2 planned = screenGiven ? screen : placement.size;
     engine::Screen::SetSize(planned.x, planned.y);
     // Meanwhile this thread only logs.

@@ -115,24 +115,26 @@ TEST_F(WindowMannersTest, F11AndAltEnterToggleFullscreenWithoutLaunching) {
   Quit(*game);
 }
 
-// --fullscreen: the first frames are drawn at the display's size.
+// --fullscreen: the window on the X server covers the display from the start (a bare Xvfb has
+// no window manager to make it so).
 TEST_F(WindowMannersTest, OpensFullscreenWhenAsked) {
   const test_support::Display display(/*ofItsOwn=*/true);
-  if (display.name().empty())
-    GTEST_SKIP() << "no Xvfb";
-  const std::string shot = (dir / "frame.png").string();
-  std::unique_ptr<GameProcess> game =
-      Start(display, {"--fullscreen", "--frames", "5", "--screenshot", shot});
-  ASSERT_TRUE(game->EndsWithin(90s));
-  ASSERT_EQ(game->Wait(), 0) << test_support::ReadText((dir / "err").string());
-  // Width and height are the PNG header's bytes 16 to 23, big-endian.
-  std::ifstream png(shot, std::ios::binary);
-  unsigned char header[24] = {};
-  png.read(reinterpret_cast<char*>(header), sizeof header);
-  const auto word = [&](int at) {
-    return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
-  };
-  EXPECT_EQ(std::make_pair(word(16), word(20)), kDisplaySize);
+  if (display.name().empty() || access("/usr/bin/xdotool", X_OK) != 0 ||
+      access("/usr/bin/xwininfo", X_OK) != 0)
+    GTEST_SKIP() << "no Xvfb, xdotool or xwininfo";
+  std::unique_ptr<GameProcess> game = Start(display, {"--fullscreen"});
+  TraceFollower trace((dir / "trace.jsonl").string());
+  ASSERT_TRUE(trace.WaitFor([](const std::string& r) { return test_support::RecordFrame(r) >= 5; },
+                            *game, 90s))
+      << test_support::ReadText((dir / "err").string());
+  const std::string info =
+      Shell(display, "xwininfo -id $(xdotool search --sync --onlyvisible --pid " +
+                         std::to_string(game->pid()) + " | head -1)");
+  EXPECT_NE(info.find("Width: " + std::to_string(kDisplaySize.first) + "\n"), std::string::npos)
+      << info;
+  EXPECT_NE(info.find("Height: " + std::to_string(kDisplaySize.second) + "\n"), std::string::npos)
+      << info;
+  Quit(*game);
 }
 
 // The screen may blank on the menus, not from the duel's start to its result, and again after.

@@ -123,11 +123,6 @@ DuelSnapshot SnapshotDuel(const engine::Scene& scene) {
   return s;
 }
 
-bool DuelUnderway(const engine::Scene& scene) {
-  const GameManager* game = FindGame(scene);
-  return game && game->HasGameStarted() && !game->HasGameFinished();
-}
-
 bool DuelFinishShown(const engine::Scene& scene) {
   const UIManager* ui = FindUi(scene);
   return ui && (Shown(ui->gameWinMenu) || Shown(ui->gameLoseMenu));

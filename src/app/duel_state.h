@@ -54,8 +54,6 @@ DuelSnapshot SnapshotDuel(const engine::Scene& scene);
 // The flags and both bottles of SnapshotDuel without what costs a query per frame (each bottle's
 // depth stays 0, no panels, no arena): for the built-in player, which looks at every frame.
 DuelSnapshot BottlesOfDuel(const engine::Scene& scene);
-// True from the duel's start until its result, the pause panel's time included.
-bool DuelUnderway(const engine::Scene& scene);
 // True once a finish panel is on screen.
 bool DuelFinishShown(const engine::Scene& scene);
 

@@ -117,7 +117,6 @@ const char* UsageText() {
          "                        pauses a running duel and quits elsewhere\n"
          "  --window WxH          exact window size (default: 540x960, smaller to fit the "
          "display)\n"
-         "  --fullscreen          window mode: open fullscreen (F11 or Alt+Enter toggles it)\n"
          "  --screenshot FILE     window mode: write the frame to PNG after --frames N, exit\n"
          "  --msaa N              window mode: samples per pixel, 0 or 1 for none (default 4,\n"
          "                        none on a software renderer; at most 16, or the driver's\n"
@@ -219,8 +218,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--window") {
       ParseSize(a, value(), o.windowWidth, o.windowHeight);
       o.windowGiven = true;
-    } else if (a == "--fullscreen") {
-      o.fullscreen = true;
     } else if (a == "--msaa") {
       o.msaa = static_cast<int>(ParseCount(a, value(), 16));
     } else if (a == "--gl") {
@@ -261,8 +258,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
   // Options that would be ignored are mistakes, not silent successes.
   if (o.headless && o.windowGiven)
     throw UsageError("--window: only for window mode (headless uses --screen WxH)");
-  if (o.headless && o.fullscreen)
-    throw UsageError("--fullscreen: only for window mode, not with --headless");
   if (o.headless && o.msaa)
     throw UsageError("--msaa: only for window mode, not with --headless");
   if (o.headless && o.gl != engine::GlApi::Any)

@@ -36,8 +36,6 @@ struct Options {
   int windowWidth = 540;  // without --window, the largest fit up to this on the display
   int windowHeight = 960;
   bool windowGiven = false;
-  // The window opens covering the display (F11 and Alt+Enter toggle it either way).
-  bool fullscreen = false;
   // Samples per pixel of the window's drawing; unset: the renderer's choice for the driver.
   std::optional<int> msaa;
   engine::GlApi gl = engine::GlApi::Any;

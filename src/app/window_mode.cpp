@@ -15,14 +15,12 @@
 #include <utility>
 
 #include "app/asset_dir.h"
-#include "app/duel_state.h"
 #include "app/pause_control.h"
 #include "app/pointer_tracker.h"
 #include "app/run_loop.h"
 #include "app/run_plan.h"
 #include "app/run_setup.h"
 #include "app/services.h"
-#include "app/window_blanking.h"
 #include "app/window_event_script.h"
 #include "app/window_icon.h"
 #include "engine/core/log.h"
@@ -67,8 +65,6 @@ class Display {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // The program's own handlers take SIGTERM, SIGINT and SIGHUP (app/quit_signals.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The game decides when the screen may blank (app/window_blanking.h), not SDL for the run.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The font lookup reads the system's font configuration while SDL opens the window.
     std::future<std::string> font = std::async(std::launch::async, InThisRun(GameFont));
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -84,14 +80,9 @@ class Display {
     // it scaled down to fit the display.
     const bool screenGiven = screen != glm::ivec2(0);
     using Fit = engine::GlWindow::Fit;
-    engine::GlWindow::Placement placement = engine::GlWindow::Place(
+    const engine::GlWindow::Placement placement = engine::GlWindow::Place(
         screenGiven ? screen : glm::ivec2(o.windowWidth, o.windowHeight),
         screenGiven ? Fit::Scaled : (o.windowGiven ? Fit::Exact : Fit::Portrait));
-    // Fullscreen from the start is made at the display's bounds too: without a window manager
-    // (a bare X server, some kiosk shells) nothing else would make the window that large.
-    SDL_Rect bounds{};
-    if (o.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
-      placement = {{bounds.x, bounds.y}, {bounds.w, bounds.h}, true};
     const glm::ivec2 planned = screenGiven ? screen : placement.size;
     engine::Screen::SetSize(planned.x, planned.y);
     // Meanwhile this thread only logs.
@@ -140,7 +131,7 @@ class Display {
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
-  engine::GlWindow& window() { return *window_; }
+  const engine::GlWindow& window() const { return *window_; }
 
   // Draws the scene and shows it; with a path, also writes the frame to PNG (false when that
   // fails).
@@ -177,7 +168,7 @@ class EventPump {
  public:
   // While watching a replay the player's input is ignored, but for quitting. With a script, its
   // events join the system's and its touch screen is the one fingers are held on.
-  EventPump(engine::GlWindow& window, bool watching, std::optional<WindowEventScript> script)
+  EventPump(const engine::GlWindow& window, bool watching, std::optional<WindowEventScript> script)
       : window_(window), watching_(watching), script_(std::move(script)) {}
 
   // False once the player asked to quit.
@@ -197,11 +188,7 @@ class EventPump {
         case SDL_KEYDOWN:
           if (e.key.repeat)
             break;
-          if (IsFullscreenToggle(e.key.keysym)) {
-            // The window's own key, never a launch: its release is kept from the game too.
-            window_.SetFullscreen(!window_.Fullscreen());
-            toggleKey_ = e.key.keysym.sym;
-          } else if (watching_ && e.key.keysym.sym == SDLK_ESCAPE) {
+          if (watching_ && e.key.keysym.sym == SDLK_ESCAPE) {
             keepGoing = false;
           } else if (!watching_) {
             // Back leaves the duel for a panel: nothing stays held behind it.
@@ -211,10 +198,7 @@ class EventPump {
           }
           break;
         case SDL_KEYUP:
-          if (e.key.keysym.sym == toggleKey_)
-            toggleKey_ = SDLK_UNKNOWN;
-          else
-            engine::Input::QueueKeyUp(SDL_GetKeyName(e.key.keysym.sym));
+          engine::Input::QueueKeyUp(SDL_GetKeyName(e.key.keysym.sym));
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -303,12 +287,6 @@ class EventPump {
   }
 
  private:
-  // F11, or Alt with Enter, as desktops' other games and players have it.
-  static bool IsFullscreenToggle(const SDL_Keysym& key) {
-    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-    return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT));
-  }
-
   // Window coordinates (top left, window units) to drawable pixels from the lower left.
   glm::vec2 FromWindow(int x, int y) const {
     const glm::ivec2 w = window_.WindowSize();
@@ -329,15 +307,13 @@ class EventPump {
       pointers_.FingerMove(f.touchId, f.fingerId, at);
   }
 
-  engine::GlWindow& window_;
+  const engine::GlWindow& window_;
   const bool watching_;
   std::optional<WindowEventScript> script_;
   long frame_ = 0;
   PointerTracker pointers_{[](const engine::PointerEvent& e) { engine::Input::QueuePointer(e); }};
   SDL_GameController* controller_ = nullptr;
   bool focusLost_ = false;
-  // The key that toggled fullscreen, until it is released.
-  SDL_Keycode toggleKey_ = SDLK_UNKNOWN;
 };
 
 // The replay window play keeps of its own. It is a convenience: when it cannot be made, that is
@@ -419,9 +395,7 @@ int RunWindow(const Options& o) {
     // must not stop it.
     const bool pauseOnFocusLoss =
         !screenshot && !o.autoplay && o.input.empty() && o.windowEvents.empty();
-    ScreenBlanking blanking;
     config.afterFrame = [&](RunLoop& loop) {
-      blanking.Follow(DuelUnderway(loop.scene()) && !PauseControl::Paused());
       // The back buffer is gone after the swap, so the last frame is read before it.
       if (!display->Draw(loop.scene(), screenshot && loop.Done() ? o.screenshot : ""))
         status = 1;

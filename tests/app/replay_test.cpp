@@ -65,17 +65,9 @@ fs::path AsFormatOne(const fs::path& path) {
 }
 
 // A trace record without what the wall clock decides: an analytics report carries the time it
-// was sent and the process's session id. Nor what the window did with the display (its
-// fullscreen, the screen's blanking), which a headless playback has none of.
+// was sent and the process's session id.
 Json Deterministic(const std::string& line) {
   Json record = Json::parse(line);
-  Json lines = Json::array();
-  for (const Json& log : record["log"]) {
-    const std::string text = log.get<std::string>();
-    if (!text.starts_with("screen: ") && !text.starts_with("window: "))
-      lines.push_back(log);
-  }
-  record["log"] = lines;
   for (Json& log : record["log"]) {
     std::string text = log.get<std::string>();
     if (text.rfind("analytics: ", 0) == 0) {

@@ -54,8 +54,7 @@ bool GlWindow::Open(const std::string& title, const Placement& placement, GlApi 
   // The attributes pick the window's pixel format, so each try has a window of its own.
   window_ = SDL_CreateWindow(title.c_str(), placement.position.x, placement.position.y,
                              placement.size.x, placement.size.y,
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                 (placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     why = SDL_GetError();
     return false;
@@ -119,20 +118,6 @@ glm::ivec2 GlWindow::WindowSize() const {
 
 void GlWindow::Swap() {
   SDL_GL_SwapWindow(window_);
-}
-
-bool GlWindow::Fullscreen() const {
-  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-}
-
-bool GlWindow::SetFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    Log::Warning("window", std::string("cannot ") + (on ? "go fullscreen" : "leave fullscreen") +
-                               ": " + SDL_GetError());
-    return false;
-  }
-  Log::Info("window", on ? "fullscreen" : "windowed");
-  return true;
 }
 
 void GlWindow::SetIcon(const unsigned char* rgba, int width, int height) {

@@ -26,8 +26,6 @@ class GlWindow {
   struct Placement {
     glm::ivec2 position;
     glm::ivec2 size;
-    // Covering the display from the first frame; `size` is the window's once it leaves that.
-    bool fullscreen = false;
   };
 
   // Exactly this size, centred.
@@ -42,10 +40,6 @@ class GlWindow {
   glm::ivec2 DrawableSize() const;
   glm::ivec2 WindowSize() const;
   void Swap();
-  bool Fullscreen() const;
-  // Between fullscreen at the desktop's own mode (no mode change, nothing to restore should the
-  // game die) and the window it was; false with a warning when the window system refuses.
-  bool SetFullscreen(bool on);
   // The icon that the window manager and the task bar show, from RGBA pixels, top row first.
   void SetIcon(const unsigned char* rgba, int width, int height);
 
